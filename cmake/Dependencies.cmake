@@ -4,6 +4,8 @@ find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(OpenSSL 3 REQUIRED)
 find_package(GTest REQUIRED)
+# g++ 12 has no <format>: text formatting comes from {fmt}.
+find_package(fmt REQUIRED)
 
 pkg_check_modules(LIBIDN REQUIRED IMPORTED_TARGET libidn)
 
