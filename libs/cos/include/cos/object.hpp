@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -44,6 +45,9 @@ struct ObjectIdHash {
     return std::hash<std::uint64_t>{}((std::uint64_t{id.number} << 16) | id.generation);
   }
 };
+
+// Old (number, generation) -> new number, for renumbering a rewritten file.
+using ReferenceMap = std::unordered_map<ObjectId, std::uint32_t, ObjectIdHash>;
 
 enum class StringForm : std::uint8_t { Literal = 0, Hex = 1 };
 
@@ -99,6 +103,13 @@ class Dictionary {
   bool empty() const;
 
   bool eq(const Dictionary& other) const;
+
+  // Appends <<...>> (see Object::write); defined with the serialiser.
+  void write(Bytes& out) const;
+  void write(Buffer& out) const;
+  // Sets /ID to two equal 16-byte Hex strings derived from seed and bytes,
+  // unless /ID already is an array of two elements.
+  void ensure_file_id(std::uint64_t seed, std::span<const std::uint8_t> bytes);
 
  private:
   std::vector<DictEntry> entries_;
@@ -195,6 +206,14 @@ class Object {
   // Deep copy; a stream's buffer is shared, never copied.
   Object clone() const { return *this; }
   bool eq(const Object& other) const;
+
+  // Appends the object's PDF syntax (compact, deterministic); never fails.
+  // Defined with the serialiser.
+  void write(Bytes& out) const;
+  void write(Buffer& out) const;
+  // A deep copy whose references are renumbered through the map (generation
+  // 0); a reference missing from the map becomes null. Stream data is shared.
+  Object remap_references(const ReferenceMap& map) const;
 
   // Bytes held beyond the given file buffer, looked at to a depth of 5.
   std::uint64_t owned_data_size(const Buffer* file_buffer, int depth = 0) const;
