@@ -1,0 +1,34 @@
+#include "fonts/standard_font.hpp"
+
+#include <string>
+
+namespace fonts {
+
+std::optional<StandardFontMatch> standard_font_for_name(std::string_view name) {
+  if (auto plus = name.rfind('+'); plus != std::string_view::npos) name.remove_prefix(plus + 1);
+  std::string key;
+  key.reserve(name.size());
+  for (char ch : name) {
+    if (ch >= 'A' && ch <= 'Z') key.push_back(static_cast<char>(ch - 'A' + 'a'));
+    else if ((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')) key.push_back(ch);
+  }
+  auto has = [&key](std::string_view part) { return key.find(part) != std::string::npos; };
+  const bool bold = has("bold");
+  const bool italic = has("italic") || has("oblique");
+  auto family = [&](StandardFont first, bool approximate) {
+    auto index = static_cast<std::uint8_t>(first) + (bold ? 1 : 0) + (italic ? 2 : 0);
+    return StandardFontMatch{static_cast<StandardFont>(index), approximate};
+  };
+
+  if (has("symbol")) return StandardFontMatch{StandardFont::Symbol, false};
+  if (has("zapf") || has("dingbat")) return StandardFontMatch{StandardFont::ZapfDingbats, false};
+  if (has("courier")) return family(StandardFont::Courier, false);
+  if (has("mono")) return family(StandardFont::Courier, true);
+  if (has("times")) return family(StandardFont::TimesRoman, false);
+  if (has("serif") && !has("sans")) return family(StandardFont::TimesRoman, true);
+  if (has("roman")) return family(StandardFont::TimesRoman, true);
+  if (has("helvetica") || has("arial")) return family(StandardFont::Helvetica, false);
+  return std::nullopt;
+}
+
+}  // namespace fonts
