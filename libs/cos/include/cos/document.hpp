@@ -1,0 +1,248 @@
+#pragma once
+// The opened PDF file that every library works on.
+//
+// A Document holds the file bytes (never rewritten), the cross-reference
+// index, the trailer, the changed-object overlay and two shared caches.
+// Objects are read by number: the overlay first, then the object cache, then
+// the index with a chain of fallbacks for wrong offsets.
+//
+// Threads: the const operations (every load, lookup and checkpoint) may run
+// on any number of threads at once. The caches are the only state they
+// change; each sits behind its own mutex, held only for one lookup or
+// insertion, never while an object is parsed, decoded or decrypted. The
+// non-const operations (set_object, add_*, push_warning, load_object_cached,
+// the record fields) need exclusive access: callers serialise their edits.
+//
+// Ownership: objects are handed out as shared pointers to immutable values;
+// shared fields (file, identity, index, revisions, suspects, header index,
+// warnings, caches, security handlers) are shared with copies, while the
+// trailer, overlay and version belong to each copy.
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "cos/error.hpp"
+#include "cos/limits.hpp"
+#include "cos/object.hpp"
+#include "cos/object_cache.hpp"
+#include "cos/object_stream.hpp"
+#include "cos/shared_bytes.hpp"
+#include "cos/xref.hpp"
+
+namespace quill::crypt {
+class SecurityHandler;
+}
+
+namespace quill::cos {
+
+using ObjectPtr = std::shared_ptr<const Object>;
+
+// Its address identifies a document and the copies made from it.
+struct IdentityToken {};
+
+// Where a scanned object header stands in the file.
+struct HeaderLocation {
+  std::uint64_t offset = 0;
+  std::uint16_t generation = 0;
+  friend bool operator==(const HeaderLocation&, const HeaderLocation&) = default;
+};
+using HeaderIndex = std::map<std::uint32_t, HeaderLocation>;
+
+// One entry of the changed-object overlay.
+struct ObjectSlot {
+  struct Present {
+    std::uint16_t generation = 0;
+    ObjectPtr object;  // never null
+  };
+  struct Freed {
+    std::uint16_t next_generation = 0;
+  };
+  std::variant<Present, Freed> value;
+
+  static ObjectSlot present(std::uint16_t generation, ObjectPtr object) {
+    return {Present{generation, std::move(object)}};
+  }
+  static ObjectSlot freed(std::uint16_t next_generation) { return {Freed{next_generation}}; }
+
+  const Present* as_present() const { return std::get_if<Present>(&value); }
+  const Freed* as_freed() const { return std::get_if<Freed>(&value); }
+  bool is_freed() const { return std::holds_alternative<Freed>(value); }
+  // A Present slot's generation, or a Freed slot's next generation.
+  std::uint16_t generation() const;
+};
+
+// The objects changed, added or freed since the file was loaded, by number.
+// An ordered map that also counts removals: numbers only become free again
+// when a slot is removed, which the free-number search must know.
+class ObjectOverlay {
+ public:
+  using Map = std::map<std::uint32_t, ObjectSlot>;
+
+  const Map& slots() const { return slots_; }
+  const ObjectSlot* find(std::uint32_t number) const;
+  bool contains(std::uint32_t number) const { return slots_.contains(number); }
+  std::size_t size() const { return slots_.size(); }
+  bool empty() const { return slots_.empty(); }
+  Map::const_iterator begin() const { return slots_.begin(); }
+  Map::const_iterator end() const { return slots_.end(); }
+
+  // Stores a slot as given, replacing any slot of that number. Objects are
+  // stored through Document::set_object, which detaches their stream data.
+  void set(std::uint32_t number, ObjectSlot slot) { slots_.insert_or_assign(number, std::move(slot)); }
+  bool erase(std::uint32_t number);
+  void clear();
+  std::uint64_t removals() const { return removals_; }
+
+ private:
+  Map slots_;
+  std::uint64_t removals_ = 0;
+};
+
+class Document;
+
+// A document's state before an edit, to tell later whether it changed.
+struct DocumentCheckpoint {
+  Dictionary trailer;
+  std::weak_ptr<const IdentityToken> identity;
+  ObjectOverlay::Map overlay;  // Present slots share their objects with the document
+
+  // Same identity token, equal trailer, and the same overlay slots holding
+  // the very same shared objects.
+  bool matches(const Document& document) const;
+};
+
+class Document {
+ public:
+  // ---- The record ----
+  BufferPtr file;                                   // the whole file, never null
+  std::shared_ptr<const IdentityToken> identity;    // replaced by the encryption set-up
+  std::shared_ptr<const XrefIndex> xref;            // never null
+  Dictionary trailer;
+  std::shared_ptr<const std::vector<XrefRevision>> revisions;  // oldest first
+  std::shared_ptr<const std::vector<XrefSuspect>> suspects;
+  std::shared_ptr<const HeaderIndex> header_index;  // scanned headers, empty unless the load scanned
+  std::shared_ptr<const std::vector<std::string>> warnings;
+  std::shared_ptr<ObjectCache> object_cache;
+  std::shared_ptr<ObjectStreamCache> stream_cache;
+  std::uint64_t decode_limit = limits::decode_limit;  // output limit of every decode while reading
+  ObjectOverlay overlay;                               // takes precedence over the file
+  std::uint64_t header_offset = 0;                     // position of "%PDF-"
+  std::uint32_t next_number_hint = 1;                  // where the free-number search starts
+  std::string version;
+  // Slot 0: the handler the file was opened with; slot 1: the one chosen for
+  // saving. encrypt_object holds the number of each handler's /Encrypt object.
+  std::array<std::shared_ptr<const crypt::SecurityHandler>, 2> security;
+  std::array<std::optional<std::uint32_t>, 2> encrypt_object;
+  std::uint8_t security_changed = 0;  // index of the slot that applies when writing
+  bool needs_full_rewrite = false;
+  std::uint64_t stream_cache_seen = 0;  // stream_cache size when load_object_cached last looked
+
+  // ---- Making documents ----
+
+  // A fresh record over the file bytes, as a load starts it: empty trailer
+  // and Rebuilt index, new identity token and caches, no security, hint 1.
+  // Fill it with read_xref (or let the loader do it).
+  static Document fresh_record(BufferPtr file, std::string version, std::uint64_t header_offset,
+                               std::uint64_t decode_limit = limits::decode_limit);
+  // A new PDF: page tree 1 (no kids), catalog 2, trailer /Root 2 0 R,
+  // version 1.7; the next new object is 3.
+  static Document new_empty();
+
+  Document(Document&&) noexcept = default;
+  Document& operator=(Document&&) noexcept = default;
+  ~Document();
+
+  // Field by field; shares the caches with this document.
+  Document shallow_copy() const;
+  // A shallow copy with new, empty caches of its own.
+  Document clone() const;
+
+  // ---- Reading objects ----
+
+  // The object as it now stands. Free and unknown numbers give Null.
+  std::expected<ObjectPtr, Error> load_object(std::uint32_t number) const;
+  // As load_object; any error gives Null.
+  ObjectPtr get_object(std::uint32_t number) const;
+  // A Reference loaded with get_object (Null when missing); any other object
+  // copied into a new shared object.
+  ObjectPtr resolve(const Object& object) const;
+  // A Dictionary, or a Stream's dictionary, after resolving one Reference.
+  std::optional<Dictionary> get_dictionary(const Object& object) const;
+  // The trailer's /Root when it is a Reference.
+  std::optional<ObjectId> root_reference() const;
+  // The overlay's generation, else that of a Free or InFile entry, else 0.
+  std::uint16_t generation_of(std::uint32_t number) const;
+  // Ascending numbers in use once the overlay is applied.
+  std::vector<std::uint32_t> object_numbers() const;
+  // The index entry of a number (the overlay not consulted).
+  std::optional<XrefEntry> xref_entry(std::uint32_t number) const;
+  FileBytes file_bytes() const { return FileBytes(file->data(), file->size()); }
+
+  // The parsed object stream s, from the stream cache or read afresh.
+  std::expected<std::shared_ptr<const ObjectStreamIndex>, Error> object_stream_index(std::uint32_t stream) const;
+  // The object "number G obj" at a file offset, decrypted; nothing when it
+  // does not parse or its header has another number.
+  std::optional<Object> load_at_offset(std::uint32_t number, std::uint64_t offset) const;
+  // The last object in the file whose header has this number, with the
+  // header's identifier (not decrypted).
+  std::optional<std::pair<ObjectId, Object>> find_object_in_file(std::uint32_t number) const;
+  // The integer value of an object, for an indirect /Length; answers are
+  // remembered per thread for the duration of the outermost load.
+  std::optional<std::int64_t> resolve_length(std::uint32_t number, std::uint16_t generation) const;
+  // A stream whose data lies in a foreign buffer that it covers only in part
+  // gets a buffer of its own; anything else is returned unchanged.
+  Object detach_stream_data(Object object) const;
+
+  // Cache bounds, applied after every insertion.
+  std::expected<void, Error> trim_object_cache(std::uint32_t keep, const Object& incoming) const;
+  std::expected<void, Error> trim_object_stream_cache(std::uint32_t keep) const;
+
+  // For copies that visit many objects once (full save, subsetting,
+  // signing): load_object, then keep both caches small.
+  std::expected<ObjectPtr, Error> load_object_cached(std::uint32_t number);
+  ObjectPtr get_object_cached(std::uint32_t number);
+
+  // ---- Changing the document ----
+
+  // Stores the object (stream data detached first), replacing any slot.
+  void set_object(std::uint32_t number, std::uint16_t generation, Object object);
+  // Stores the object under a new number, generation 0, and returns it.
+  std::uint32_t add_object(Object object);
+  std::uint32_t add_dictionary(Dictionary dictionary);
+  // A number neither the index nor the overlay knows; never 0 or
+  // 4294967295. Advances the hint.
+  std::uint32_t next_free_object_number();
+  // Appends to a new copy of the warning list; earlier copies keep theirs.
+  void push_warning(std::string text);
+  DocumentCheckpoint checkpoint() const;
+
+ private:
+  Document();
+  Document(const Document&) = default;
+  Document& operator=(const Document&) = default;
+
+  std::expected<ObjectPtr, Error> load_uncached(std::uint32_t number) const;
+  // The object as parsed at header (number, generation), decrypted with the
+  // handler the file was opened with, unless it is the /Encrypt object.
+  Object decrypt_loaded(Object object, std::uint32_t number, std::uint16_t generation) const;
+
+  // Once /Size is exhausted every search starts from 1; remembering the last
+  // answer keeps adding many objects linear. Valid while the index is the
+  // same and no overlay slot was removed.
+  struct FreeNumberMemo {
+    std::weak_ptr<const XrefIndex> xref;
+    std::uint64_t overlay_removals = 0;
+    std::uint32_t from = 0;  // 0: nothing remembered
+  };
+  FreeNumberMemo free_number_memo_;
+};
+
+}  // namespace quill::cos
