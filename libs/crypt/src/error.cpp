@@ -1,0 +1,18 @@
+#include "crypt/error.hpp"
+
+namespace pdfcrypt {
+
+std::string Error::message() const {
+  struct Text {
+    std::string operator()(const WrongPassword&) const { return "the password is incorrect"; }
+    std::string operator()(const Unsupported& e) const {
+      return "unsupported security handler: " + e.detail;
+    }
+    std::string operator()(const Malformed& e) const {
+      return "malformed encryption dictionary: " + e.detail;
+    }
+  };
+  return std::visit(Text{}, kind);
+}
+
+}  // namespace pdfcrypt
