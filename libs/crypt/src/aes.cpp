@@ -8,7 +8,7 @@
 #include <limits>
 #include <memory>
 
-namespace pdfcrypt::detail {
+namespace quill::crypt::detail {
 namespace {
 
 struct CtxFree {
@@ -60,4 +60,4 @@ Bytes aes_cbc(ByteView key, ByteView iv, ByteView data, bool encrypt) {
   return out;
 }
 
-}  // namespace pdfcrypt::detail
+}  // namespace quill::crypt::detail

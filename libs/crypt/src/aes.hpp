@@ -2,7 +2,7 @@
 
 #include "crypt/bytes.hpp"
 
-namespace pdfcrypt::detail {
+namespace quill::crypt::detail {
 
 // AES-CBC without padding over whole 16-byte blocks (a trailing partial block
 // is left out). A key of 32 bytes or more selects AES-256 with its first 32
@@ -12,4 +12,4 @@ Bytes aes_cbc(ByteView key, ByteView iv, ByteView data, bool encrypt);
 
 inline constexpr std::size_t AES_BLOCK = 16;
 
-}  // namespace pdfcrypt::detail
+}  // namespace quill::crypt::detail

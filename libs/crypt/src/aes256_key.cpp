@@ -8,7 +8,7 @@
 #include "crypt/password.hpp"
 #include "digest.hpp"
 
-namespace pdfcrypt {
+namespace quill::crypt {
 namespace {
 
 using detail::digest;
@@ -81,4 +81,4 @@ std::expected<AesPasswordMatch, Error> check_password_aes(const EncryptionParame
   return std::unexpected(Error{Error::WrongPassword{}});
 }
 
-}  // namespace pdfcrypt
+}  // namespace quill::crypt

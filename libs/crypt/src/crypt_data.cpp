@@ -7,7 +7,7 @@
 #include "crypt/rc4.hpp"
 #include "digest.hpp"
 
-namespace pdfcrypt {
+namespace quill::crypt {
 namespace {
 
 constexpr std::array<std::uint8_t, 4> AES_SALT = {'s', 'A', 'l', 'T'};
@@ -87,4 +87,4 @@ Bytes crypt_data(ByteView file_key, CryptMethod method, std::uint32_t object_num
   return Bytes(data.begin(), data.end());
 }
 
-}  // namespace pdfcrypt
+}  // namespace quill::crypt

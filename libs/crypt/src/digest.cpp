@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace pdfcrypt::detail {
+namespace quill::crypt::detail {
 namespace {
 
 const EVP_MD* md_for(DigestKind kind) {
@@ -44,4 +44,4 @@ Bytes digest(DigestKind kind, std::initializer_list<ByteView> parts) {
   return out;
 }
 
-}  // namespace pdfcrypt::detail
+}  // namespace quill::crypt::detail

@@ -4,11 +4,11 @@
 
 #include "crypt/bytes.hpp"
 
-namespace pdfcrypt::detail {
+namespace quill::crypt::detail {
 
 enum class DigestKind { Md5, Sha256, Sha384, Sha512 };
 
 // The digest of the concatenation of the parts.
 Bytes digest(DigestKind kind, std::initializer_list<ByteView> parts);
 
-}  // namespace pdfcrypt::detail
+}  // namespace quill::crypt::detail

@@ -1,6 +1,6 @@
 #include "crypt/error.hpp"
 
-namespace pdfcrypt {
+namespace quill::crypt {
 
 std::string Error::message() const {
   struct Text {
@@ -15,4 +15,4 @@ std::string Error::message() const {
   return std::visit(Text{}, kind);
 }
 
-}  // namespace pdfcrypt
+}  // namespace quill::crypt

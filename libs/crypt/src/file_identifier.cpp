@@ -5,7 +5,7 @@
 
 #include "digest.hpp"
 
-namespace pdfcrypt {
+namespace quill::crypt {
 
 std::array<std::uint8_t, 16> new_file_identifier(std::span<const std::uint8_t, 32> seed) {
   constexpr std::string_view label = "brightfolio id";
@@ -16,4 +16,4 @@ std::array<std::uint8_t, 16> new_file_identifier(std::span<const std::uint8_t, 3
   return id;
 }
 
-}  // namespace pdfcrypt
+}  // namespace quill::crypt

@@ -11,7 +11,7 @@
 #include "crypt/limits.hpp"
 #include "utf8.hpp"
 
-namespace pdfcrypt {
+namespace quill::crypt {
 namespace {
 
 // PDFDocEncoding bytes 0x18-0x1F and 0x80-0xA0, which hold characters other
@@ -103,4 +103,4 @@ Bytes prepare_password(Algorithm algorithm, std::string_view utf8) {
   return Bytes(padded.begin(), padded.end());
 }
 
-}  // namespace pdfcrypt
+}  // namespace quill::crypt

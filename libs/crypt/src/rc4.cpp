@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-namespace pdfcrypt {
+namespace quill::crypt {
 
 Bytes rc4(ByteView key, ByteView data) {
   Bytes out(data.begin(), data.end());
@@ -27,4 +27,4 @@ Bytes rc4(ByteView key, ByteView data) {
   return out;
 }
 
-}  // namespace pdfcrypt
+}  // namespace quill::crypt

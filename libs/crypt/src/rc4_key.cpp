@@ -8,7 +8,7 @@
 #include "crypt/rc4.hpp"
 #include "digest.hpp"
 
-namespace pdfcrypt {
+namespace quill::crypt {
 namespace {
 
 using detail::digest;
@@ -122,4 +122,4 @@ std::optional<OwnerMatch> check_owner_password(ByteView password,
   return OwnerMatch{std::move(*file_key), Bytes(padded.begin(), padded.begin() + length)};
 }
 
-}  // namespace pdfcrypt
+}  // namespace quill::crypt

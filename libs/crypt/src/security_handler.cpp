@@ -13,7 +13,7 @@
 #include "digest.hpp"
 #include "utf8.hpp"
 
-namespace pdfcrypt {
+namespace quill::crypt {
 namespace {
 
 constexpr std::array<std::uint8_t, 16> ZERO_IV{};
@@ -227,4 +227,4 @@ CryptMethod SecurityHandler::method_for(const DataKind& kind) const {
   return CryptMethod::None;
 }
 
-}  // namespace pdfcrypt
+}  // namespace quill::crypt

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace pdfcrypt::detail {
+namespace quill::crypt::detail {
 namespace {
 
 void append_utf8(std::string& out, char32_t c) {
@@ -88,4 +88,4 @@ std::string utf8_lossy(std::string_view bytes) {
   return out;
 }
 
-}  // namespace pdfcrypt::detail
+}  // namespace quill::crypt::detail

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pdfcrypt::detail {
+namespace quill::crypt::detail {
 
 inline constexpr char32_t REPLACEMENT_CHARACTER = 0xFFFD;
 
@@ -14,4 +14,4 @@ std::u32string decode_utf8_lossy(std::string_view bytes);
 // The bytes as UTF-8 text, ill-formed parts replaced by U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
 
-}  // namespace pdfcrypt::detail
+}  // namespace quill::crypt::detail

@@ -13,7 +13,7 @@
 #include "crypt/password.hpp"
 #include "test_util.hpp"
 
-namespace pdfcrypt {
+namespace quill::crypt {
 namespace {
 
 using test::bytes;
@@ -688,4 +688,4 @@ TEST(FileIdentifier, OneWayFromSeed) {
 }
 
 }  // namespace
-}  // namespace pdfcrypt
+}  // namespace quill::crypt

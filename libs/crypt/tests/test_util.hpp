@@ -5,7 +5,7 @@
 
 #include "crypt/bytes.hpp"
 
-namespace pdfcrypt::test {
+namespace quill::crypt::test {
 
 inline Bytes hex(std::string_view text) {
   auto nibble = [](char c) -> int {
@@ -41,4 +41,4 @@ inline std::string to_hex(ByteView data) {
   return out;
 }
 
-}  // namespace pdfcrypt::test
+}  // namespace quill::crypt::test

@@ -9,7 +9,7 @@
 #include "crypt/error.hpp"
 
 // Password checks and key derivation of revisions 5 and 6 (AES-256 files).
-namespace pdfcrypt {
+namespace quill::crypt {
 
 // Algorithm 2.B (revision 6) or plain SHA-256 (revision 5) over the prepared
 // password, an 8-byte salt and udata (empty, or the first 48 bytes of /U).
@@ -29,4 +29,4 @@ struct AesPasswordMatch {
 std::expected<AesPasswordMatch, Error> check_password_aes(
     const EncryptionParameters& parameters, std::string_view password);
 
-}  // namespace pdfcrypt
+}  // namespace quill::crypt

@@ -5,7 +5,7 @@
 #include "crypt/bytes.hpp"
 #include "crypt/encryption_parameters.hpp"
 
-namespace pdfcrypt {
+namespace quill::crypt {
 
 // The key of one object (Algorithms 1 and 1.A): the file key itself for
 // AesV3, else MD5(file key, object number, generation[, "sAlT" for AesV2])
@@ -22,4 +22,4 @@ Bytes crypt_data(ByteView file_key, CryptMethod method,
                  std::uint32_t object_number, std::uint16_t generation,
                  ByteView data, bool encrypt);
 
-}  // namespace pdfcrypt
+}  // namespace quill::crypt

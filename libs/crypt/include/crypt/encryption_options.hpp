@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace pdfcrypt {
+namespace quill::crypt {
 
 // The cipher and revision of a new encryption.
 enum class Algorithm : std::uint8_t {
@@ -27,4 +27,4 @@ struct EncryptionOptions {
   bool encrypt_metadata = true;
 };
 
-}  // namespace pdfcrypt
+}  // namespace quill::crypt

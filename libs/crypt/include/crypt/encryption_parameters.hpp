@@ -5,7 +5,7 @@
 
 #include "crypt/bytes.hpp"
 
-namespace pdfcrypt {
+namespace quill::crypt {
 
 // How one kind of data is encrypted (/CFM of a crypt filter).
 enum class CryptMethod : std::uint8_t {
@@ -46,4 +46,4 @@ struct EncryptionParameters {
   bool operator==(const EncryptionParameters&) const = default;
 };
 
-}  // namespace pdfcrypt
+}  // namespace quill::crypt

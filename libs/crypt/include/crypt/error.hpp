@@ -3,7 +3,7 @@
 #include <string>
 #include <variant>
 
-namespace pdfcrypt {
+namespace quill::crypt {
 
 // The security handler's error. Texts never hold a password or key.
 struct Error {
@@ -30,4 +30,4 @@ struct Error {
   bool operator==(const Error&) const = default;
 };
 
-}  // namespace pdfcrypt
+}  // namespace quill::crypt

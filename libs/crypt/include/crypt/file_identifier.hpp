@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-namespace pdfcrypt {
+namespace quill::crypt {
 
 // A new file identifier (/ID) for a document that gets a password, made from
 // the same 32-byte seed as the encryption. The derivation is one-way and uses
@@ -12,4 +12,4 @@ namespace pdfcrypt {
 // the first 16 bytes of SHA-256(seed || "brightfolio id").
 std::array<std::uint8_t, 16> new_file_identifier(std::span<const std::uint8_t, 32> seed);
 
-}  // namespace pdfcrypt
+}  // namespace quill::crypt

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace pdfcrypt {
+namespace quill::crypt {
 
 // Password bytes used by revisions 2 to 4 (and RC4 / AES-128 encryption).
 inline constexpr std::size_t MAX_PASSWORD_BYTES_R4 = 32;
@@ -18,4 +18,4 @@ inline constexpr int MD5_KEY_PASSES = 50;
 // Extra RC4 passes in the revision 3-4 /U and /O computations.
 inline constexpr int RC4_EXTRA_PASSES = 19;
 
-}  // namespace pdfcrypt
+}  // namespace quill::crypt

@@ -7,7 +7,7 @@
 #include "crypt/bytes.hpp"
 #include "crypt/encryption_options.hpp"
 
-namespace pdfcrypt {
+namespace quill::crypt {
 
 // The 32-byte padding string of the standard (Algorithm 2, step a).
 inline constexpr std::array<std::uint8_t, 32> PASSWORD_PADDING = {
@@ -39,4 +39,4 @@ Bytes saslprep_password(std::string_view utf8);
 // SASLprep form for Aes256, the 32-byte padded PDFDocEncoding form otherwise.
 Bytes prepare_password(Algorithm algorithm, std::string_view utf8);
 
-}  // namespace pdfcrypt
+}  // namespace quill::crypt

@@ -10,7 +10,7 @@
 
 // Password checks and key derivation of revisions 2 to 4 (RC4 and AES-128
 // files). Passwords here are PDFDocEncoding bytes, unpadded (at most 32 used).
-namespace pdfcrypt {
+namespace quill::crypt {
 
 // File key length in bytes: 5 for R 2, else /Length clamped to 40..128 / 8.
 std::size_t key_length(const EncryptionParameters& parameters);
@@ -44,4 +44,4 @@ std::optional<OwnerMatch> check_owner_password(ByteView password,
                                                const EncryptionParameters& parameters,
                                                ByteView first_id);
 
-}  // namespace pdfcrypt
+}  // namespace quill::crypt

@@ -11,7 +11,7 @@
 #include "crypt/encryption_parameters.hpp"
 #include "crypt/error.hpp"
 
-namespace pdfcrypt {
+namespace quill::crypt {
 
 // What is being encrypted, which picks the crypt filter of a V 4+ file.
 struct DataKind {
@@ -92,4 +92,4 @@ class SecurityHandler {
   bool user_only_ = false;
 };
 
-}  // namespace pdfcrypt
+}  // namespace quill::crypt
