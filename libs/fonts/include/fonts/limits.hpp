@@ -21,7 +21,8 @@ inline constexpr std::uint32_t to_unicode_range_cost = 2;
 inline constexpr std::uint32_t max_bfrange_span = 65536;
 // Destination strings keep at most this many UTF-16 units.
 inline constexpr std::size_t max_destination_units = 256;
-// An encoding CMap holds fewer codespace ranges, and fewer CID entries, than this.
+// An encoding CMap takes a further codespace range, or CID entry, only while it
+// holds fewer than this many.
 inline constexpr std::size_t max_codespace_ranges = 65536;
 inline constexpr std::size_t max_cid_entries = 65536;
 // Dense per-code tables in front of the hash maps cover codes below this.
