@@ -17,4 +17,28 @@ inline constexpr int max_xref_sections = 10000;
 // Depth to which owned_data_size looks into an object.
 inline constexpr int owned_size_depth = 5;
 
+// Cross-reference data.
+// Rows of one classic subsection.
+inline constexpr std::uint64_t max_xref_subsection_count = 10000000;
+// The on-demand index holds at most this many rows and decoded stream bytes;
+// larger files are read into a map.
+inline constexpr std::uint64_t max_on_demand_xref_entries = 2000000;
+inline constexpr std::uint64_t max_on_demand_xref_bytes = 67108864;  // 64 MiB
+// Rows one cross-reference stream may decode to.
+inline constexpr std::uint64_t max_xref_stream_rows = 8388607;
+// "startxref" must begin within this many bytes of the end of the file.
+inline constexpr std::uint64_t startxref_window = 4096;
+
+// Object caches of a document.
+inline constexpr std::size_t object_cache_entries = 1024;
+inline constexpr std::uint64_t object_cache_bytes = 33554432;           // 32 MiB of owned data
+inline constexpr std::uint64_t object_cache_quick_object_bytes = 262144;  // 256 KiB: larger objects trigger a full check
+inline constexpr std::size_t stream_cache_entries = 256;
+inline constexpr std::uint64_t stream_cache_bytes = 33554432;  // 32 MiB
+// Copies that walk every object keep their caches below these.
+inline constexpr std::size_t walk_cache_entries = 128;
+inline constexpr std::uint64_t walk_cache_bytes = 8388608;  // 8 MiB
+// Members listed by one object stream.
+inline constexpr std::int64_t max_object_stream_members = 1000000;
+
 }  // namespace quill::cos::limits
