@@ -6,9 +6,9 @@
 
 #include "aes.hpp"
 #include "crypt/aes256_key.hpp"
+#include "crypt/limits.hpp"
 #include "crypt/password.hpp"
 #include "crypt/rc4.hpp"
-#include "crypt/limits.hpp"
 #include "crypt/rc4_key.hpp"
 #include "digest.hpp"
 #include "utf8.hpp"

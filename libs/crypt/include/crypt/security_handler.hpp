@@ -4,6 +4,7 @@
 #include <expected>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 #include "crypt/bytes.hpp"
