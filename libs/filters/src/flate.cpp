@@ -120,7 +120,8 @@ std::expected<std::vector<std::uint8_t>, Error> inflate_limited(std::span<const 
         std::max<std::uint64_t>(2 * std::uint64_t{data.size()}, inflate_min_growth);
 
     // Output grows in chunks rather than by reallocation, so growing never holds
-    // the old and the new buffer at once; they are joined once at the end.
+    // an old and a new buffer at once; they are joined once at the end, which
+    // holds the output plus at most one chunk.
     std::vector<std::vector<std::uint8_t>> full_chunks;
     std::vector<std::uint8_t> chunk;
     std::size_t in_chunk = 0;      // bytes written into `chunk`
@@ -148,7 +149,8 @@ std::expected<std::vector<std::uint8_t>, Error> inflate_limited(std::span<const 
         if (in_chunk == chunk.size()) {
             if (allocated >= cap) return std::unexpected(detail::limit_exceeded(limit));
             if (!chunk.empty()) full_chunks.push_back(std::move(chunk));
-            auto size = static_cast<std::size_t>(std::min(std::max(growth_floor, allocated), cap - allocated));
+            std::uint64_t growth = std::max(growth_floor, std::min<std::uint64_t>(allocated, inflate_max_growth));
+            auto size = static_cast<std::size_t>(std::min(growth, cap - allocated));
             chunk = std::vector<std::uint8_t>(size);
             in_chunk = 0;
             allocated += size;
