@@ -29,6 +29,7 @@
 #include <variant>
 #include <vector>
 
+#include "cos/encryption.hpp"
 #include "cos/error.hpp"
 #include "cos/limits.hpp"
 #include "cos/object.hpp"
@@ -44,6 +45,7 @@ class SecurityHandler;
 namespace quill::cos {
 
 using ObjectPtr = std::shared_ptr<const Object>;
+enum class CatalogCheck : std::uint8_t;  // repair.hpp
 
 // Its address identifies a document and the copies made from it.
 struct IdentityToken {};
@@ -56,15 +58,19 @@ struct HeaderLocation {
 };
 using HeaderIndex = std::map<std::uint32_t, HeaderLocation>;
 
-// One entry of the changed-object overlay.
+struct PresentSlot {
+  std::uint16_t generation = 0;
+  std::shared_ptr<const Object> object;  // never null
+};
+struct FreedSlot {
+  std::uint16_t next_generation = 0;
+};
+
+// One entry of the changed-object overlay: the object as it now stands, or a
+// freed number with the generation a later object of that number gets.
 struct ObjectSlot {
-  struct Present {
-    std::uint16_t generation = 0;
-    ObjectPtr object;  // never null
-  };
-  struct Freed {
-    std::uint16_t next_generation = 0;
-  };
+  using Present = PresentSlot;
+  using Freed = FreedSlot;
   std::variant<Present, Freed> value;
 
   static ObjectSlot present(std::uint16_t generation, ObjectPtr object) {
@@ -107,6 +113,8 @@ class ObjectOverlay {
 };
 
 class Document;
+struct SaveOptions;    // writer.hpp
+struct UnchangedWalk;  // revisions.hpp
 
 // A document's state before an edit, to tell later whether it changed.
 struct DocumentCheckpoint {
@@ -155,6 +163,36 @@ class Document {
   // A new PDF: page tree 1 (no kids), catalog 2, trailer /Root 2 0 R,
   // version 1.7; the next new object is 3.
   static Document new_empty();
+
+  // ---- Opening a file (document_load.cpp, repair.cpp) ----
+
+  // Opens the bytes of a PDF file: reads the cross-reference data, repairs it
+  // from object headers when it is damaged, unlocks encryption with the
+  // source, and checks the catalog. The buffer becomes the file buffer, never
+  // copied. The decode limit is capped at 1 GiB; a document opened below it
+  // cannot be saved. Work-arounds leave warnings in `warnings`.
+  static std::expected<Document, Error> load(BufferPtr bytes, SecuritySource source,
+                                             std::uint64_t decode_limit = limits::decode_limit);
+  // Whether the trailer's /Root leads to a document catalog.
+  CatalogCheck root_is_catalog(const Dictionary& trailer) const;
+
+  // ---- Security (encryption.cpp; each needs exclusive access) ----
+
+  // Reads the /Encrypt value (the trailer's entry) and unlocks it with the
+  // source; from then on objects load decrypted. Gives the document a new
+  // identity token and new caches. An /Encrypt that names no dictionary only
+  // warns, and is removed from the trailer.
+  std::expected<void, Error> init_security(const Object& encrypt, const SecuritySource& source);
+  // A new password for the next save, which is then a whole-file save. The
+  // caller passes a non-empty owner password (a random one when the user
+  // gave none): an empty one would hand owner rights to whoever can open
+  // the file. Loading still decrypts with the handler the file opened with.
+  void set_encryption(const crypt::EncryptionOptions& options);
+  // The next save writes the whole file without encryption.
+  void remove_encryption();
+  // Owner rights for a document opened with the user password, when the
+  // password is the owner password; else WrongPassword and nothing changes.
+  std::expected<void, Error> unlock_owner(std::string_view password);
 
   Document(Document&&) noexcept = default;
   Document& operator=(Document&&) noexcept = default;
@@ -223,6 +261,47 @@ class Document {
   // Appends to a new copy of the warning list; earlier copies keep theirs.
   void push_warning(std::string text);
   DocumentCheckpoint checkpoint() const;
+
+  // ---- Saving (writer.hpp) ----
+  // Neither changes this document: both work on a private copy. The bytes
+  // are returned, never written anywhere.
+
+  // An incremental update appended to the file's bytes; the whole file from
+  // write_full when the document has no revisions, its security changed, or
+  // needs_full_rewrite is set. ReadOnlyDecodeLimit below a 1 GiB decode limit.
+  std::expected<Buffer, Error> save(const SaveOptions& options) const;
+  // A new file of the objects reachable from the trailer, numbered from 1 in
+  // breadth-first order; objects that load as null are left out.
+  std::expected<Buffer, Error> write_full(const SaveOptions& options) const;
+  // Sets /ModDate in the information dictionary when the options carry a
+  // date; a direct or missing /Info is replaced by a new indirect one.
+  void stamp_modification_date(const SaveOptions& options);
+  // The object for the write pass of a full write; fails with "object {n}
+  // read differently while saving; nothing was written" when it is null or
+  // its stream-ness differs from what the numbering pass saw.
+  std::expected<ObjectPtr, Error> reload_for_write(std::uint32_t number, std::uint16_t generation,
+                                                   bool expect_stream);
+
+  // ---- Revisions and changes (revisions.hpp) ----
+
+  // Ascending byte positions just past each revision's "%%EOF" and line end.
+  std::vector<std::uint64_t> revision_end_offsets() const;
+  // Opens a prefix of the file (an earlier revision) as a new document with
+  // this document's decode limit; an encrypted document passes its handler
+  // on, so no password is asked for.
+  std::expected<Document, Error> load_revision(BufferPtr bytes) const;
+  // The overlay's numbers, freed and changed alike, ascending.
+  std::vector<std::uint32_t> changed_object_numbers() const;
+  // Whether the index entry of the number leads to an object of that number.
+  bool entry_matches_object(std::uint32_t number) const;
+  // Records in this document's overlay and trailer what `other` (an edited
+  // copy) changed, so that an incremental save writes exactly that. Needs
+  // exclusive access. On error the changes recorded so far stay: callers
+  // discard this document then.
+  std::expected<void, Error> apply_changes_from(const Document& other);
+  // A clone with an empty overlay (the document as stored in the file) and a
+  // cursor over the given numbers.
+  UnchangedWalk without_changes(std::vector<std::uint32_t> numbers) const;
 
  private:
   Document();

@@ -33,23 +33,27 @@ class Document;
 
 using FileBytes = std::span<const std::uint8_t>;
 
+struct XrefFree {
+  std::uint16_t generation = 0;
+  friend bool operator==(const XrefFree&, const XrefFree&) = default;
+};
+struct XrefInFile {
+  std::uint16_t generation = 0;
+  std::uint64_t offset = 0;  // position of the "N G obj" header in the file
+  friend bool operator==(const XrefInFile&, const XrefInFile&) = default;
+};
+struct XrefCompressed {
+  std::uint32_t stream = 0;  // number of the object stream
+  std::uint32_t index = 0;   // position within that stream
+  friend bool operator==(const XrefCompressed&, const XrefCompressed&) = default;
+};
+
 // Where one object lives. A lookup that finds nothing gives no XrefEntry at
 // all, which is distinct from Free.
 struct XrefEntry {
-  struct Free {
-    std::uint16_t generation = 0;
-    friend bool operator==(const Free&, const Free&) = default;
-  };
-  struct InFile {
-    std::uint16_t generation = 0;
-    std::uint64_t offset = 0;  // position of the "N G obj" header in the file
-    friend bool operator==(const InFile&, const InFile&) = default;
-  };
-  struct Compressed {
-    std::uint32_t stream = 0;  // number of the object stream
-    std::uint32_t index = 0;   // position within that stream
-    friend bool operator==(const Compressed&, const Compressed&) = default;
-  };
+  using Free = XrefFree;
+  using InFile = XrefInFile;
+  using Compressed = XrefCompressed;
 
   std::variant<Free, InFile, Compressed> value;
 

@@ -1,0 +1,185 @@
+// Loading objects by number: the overlay, the shared cache, then the index
+// with its fallbacks for wrong offsets; and the per-thread guard against
+// reference cycles that indirect /Length values can create.
+
+#include <algorithm>
+#include <limits>
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+#include "cos/document.hpp"
+#include "cos/keyword_index.hpp"
+#include "cos/limits.hpp"
+#include "cos/parser.hpp"
+#include "xref_internal.hpp"
+
+namespace quill::cos {
+
+namespace {
+
+// Per thread: the numbers being loaded (innermost last) and the answers of
+// resolve_length, which live exactly as long as the outermost load.
+struct LoadState {
+  std::vector<std::uint32_t> stack;
+  std::unordered_map<std::uint32_t, std::optional<std::int64_t>> lengths;
+};
+
+LoadState& load_state() {
+  thread_local LoadState state;
+  return state;
+}
+
+class LoadFrame {
+ public:
+  LoadFrame(LoadState& state, std::uint32_t number) : state_(state) { state_.stack.push_back(number); }
+  LoadFrame(const LoadFrame&) = delete;
+  LoadFrame& operator=(const LoadFrame&) = delete;
+  ~LoadFrame() {
+    state_.stack.pop_back();
+    if (state_.stack.empty()) state_.lengths.clear();
+  }
+
+ private:
+  LoadState& state_;
+};
+
+std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
+  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
+}
+
+}  // namespace
+
+std::expected<ObjectPtr, Error> Document::load_object(std::uint32_t number) const {
+  if (const ObjectSlot* slot = overlay.find(number)) {
+    if (auto* present = slot->as_present()) return present->object;
+    return std::make_shared<const Object>();
+  }
+
+  auto cached = object_cache->find(number);
+  if (!cached) return std::unexpected(cached.error());
+  if (*cached) return std::move(*cached);
+
+  LoadState& state = load_state();
+  if (state.stack.size() >= static_cast<std::size_t>(limits::max_load_depth) ||
+      std::find(state.stack.begin(), state.stack.end(), number) != state.stack.end())
+    return std::unexpected(Error::syntax(fmt::format("reference cycle while loading object {}", number), 0));
+  LoadFrame frame(state, number);
+
+  auto loaded = load_uncached(number);
+  if (!loaded) return std::unexpected(loaded.error());
+  auto inserted = object_cache->insert(number, *loaded);
+  if (!inserted) return std::unexpected(inserted.error());
+  auto trimmed = trim_object_cache(number, **loaded);
+  if (!trimmed) return std::unexpected(trimmed.error());
+  return std::move(*loaded);
+}
+
+std::expected<ObjectPtr, Error> Document::load_uncached(std::uint32_t number) const {
+  auto entry = xref_entry(number);
+  if (!entry || entry->is_free()) return std::make_shared<const Object>();
+
+  if (const auto* in_file = entry->as_in_file()) {
+    if (auto object = load_at_offset(number, in_file->offset))
+      return std::make_shared<const Object>(std::move(*object));
+    if (header_offset != 0) {
+      if (auto object = load_at_offset(number, saturating_add(in_file->offset, header_offset)))
+        return std::make_shared<const Object>(std::move(*object));
+    }
+    if (auto it = header_index->find(number); it != header_index->end()) {
+      if (auto object = load_at_offset(number, it->second.offset))
+        return std::make_shared<const Object>(std::move(*object));
+    }
+    if (auto found = find_object_in_file(number))
+      return std::make_shared<const Object>(
+          decrypt_loaded(std::move(found->second), found->first.number, found->first.generation));
+    return std::unexpected(Error::missing_object(number));
+  }
+
+  const auto& compressed = std::get<XrefEntry::Compressed>(entry->value);
+  auto index = object_stream_index(compressed.stream);
+  if (!index) return std::unexpected(index.error());
+  const auto& entries = (*index)->entries;
+  const ObjectStreamIndex::Entry* member = nullptr;
+  if (compressed.index < entries.size() && entries[compressed.index] && entries[compressed.index]->number == number)
+    member = &*entries[compressed.index];
+  for (std::size_t i = 0; !member && i < entries.size(); ++i)
+    if (entries[i] && entries[i]->number == number) member = &*entries[i];
+  if (!member) return std::unexpected(Error::missing_object(number));
+
+  const Buffer& data = *(*index)->data;
+  parser::Cursor cursor(std::span<const std::uint8_t>(data.data(), data.size()),
+                        static_cast<std::size_t>(std::min<std::uint64_t>(member->offset, data.size())));
+  auto object = parser::parse_object(cursor);
+  if (!object) return std::unexpected(object.error());
+  return std::make_shared<const Object>(std::move(*object));
+}
+
+std::optional<Object> Document::load_at_offset(std::uint32_t number, std::uint64_t offset) const {
+  FileBytes bytes = file_bytes();
+  parser::LengthResolver resolver = [this](std::uint32_t n, std::uint16_t g) { return resolve_length(n, g); };
+  auto parsed = parser::parse_indirect_object(bytes, bytes.size(), file, static_cast<std::size_t>(offset), resolver);
+  if (!parsed || parsed->number != number) return std::nullopt;
+  return decrypt_loaded(std::move(parsed->object), number, parsed->generation);
+}
+
+std::optional<std::pair<ObjectId, Object>> Document::find_object_in_file(std::uint32_t number) const {
+  // The index lists, in file order, exactly the places where a header of this
+  // number stands; the last one whose object parses is the answer.
+  auto index = KeywordIndex::for_buffer(file);
+  if (!index) return std::nullopt;
+  FileBytes bytes = file_bytes();
+  auto offsets = index->header_offsets(number);
+  for (auto it = offsets.rbegin(); it != offsets.rend(); ++it) {
+    auto parsed =
+        parser::parse_indirect_object(bytes, bytes.size(), file, *it, parser::LengthResolver{}, index.get());
+    if (parsed && parsed->number == number)
+      return std::pair{ObjectId{parsed->number, parsed->generation}, std::move(parsed->object)};
+  }
+  return std::nullopt;
+}
+
+std::optional<std::int64_t> Document::resolve_length(std::uint32_t number, std::uint16_t) const {
+  LoadState& state = load_state();
+  if (auto it = state.lengths.find(number); it != state.lengths.end()) return it->second;
+  std::optional<std::int64_t> answer;
+  if (auto loaded = load_object(number)) answer = xref_detail::integral_value(**loaded);
+  // Outside any load there is no outermost load to end the answer's life.
+  if (!state.stack.empty()) state.lengths.emplace(number, answer);
+  return answer;
+}
+
+std::expected<ObjectPtr, Error> Document::load_object_cached(std::uint32_t number) {
+  auto result = load_object(number);
+
+  std::optional<std::uint32_t> holder;
+  if (auto entry = xref_entry(number); entry && entry->as_compressed()) holder = entry->as_compressed()->stream;
+  (void)stream_cache->with_lock([&](ObjectStreamCache::Map& map) {
+    if (map.size() == stream_cache_seen) return;
+    std::uint64_t total = 0;
+    for (const auto& [n, index] : map) total = saturating_add(total, index->memory_size());
+    if (map.size() >= limits::walk_cache_entries || total > limits::walk_cache_bytes) {
+      std::erase_if(map, [&](const auto& item) { return !holder || item.first != *holder; });
+    }
+    stream_cache_seen = map.size();
+  });
+
+  (void)object_cache->with_lock([&](ObjectCache::Map& map) {
+    if (map.size() >= limits::walk_cache_entries) {
+      map.clear();
+      return;
+    }
+    std::uint64_t total = 0;
+    for (const auto& [n, object] : map) total = saturating_add(total, object->owned_data_size(file.get()));
+    if (total > limits::walk_cache_bytes) map.clear();
+  });
+  return result;
+}
+
+ObjectPtr Document::get_object_cached(std::uint32_t number) {
+  auto object = load_object_cached(number);
+  if (!object) return std::make_shared<const Object>();
+  return std::move(*object);
+}
+
+}  // namespace quill::cos
