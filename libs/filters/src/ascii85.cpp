@@ -19,7 +19,7 @@ std::expected<std::vector<std::uint8_t>, Error> ascii85_decode(std::span<const s
     if (data.size() - start >= 2 && data[start] == '<' && data[start + 1] == '~') start += 2;
     const auto text = data.subspan(start);  // positions in messages count from here
 
-    detail::BoundedOutput out(limit, text.size() / 5 * 4 + 4);
+    detail::BoundedOutput out(limit, data.size() / 5 * 4 + 4);
     auto fail = [&](std::string message) {
         return std::unexpected(detail::corrupt(a85_name, std::move(message), std::move(out.bytes())));
     };

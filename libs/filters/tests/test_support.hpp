@@ -145,7 +145,7 @@ inline Bytes ascii85_encode(std::span<const std::uint8_t> data) {
             out.push_back('z');
             continue;
         }
-        char g[5];
+        char g[5] = {};
         for (int k = 4; k >= 0; --k) {
             g[k] = static_cast<char>('!' + v % 85);
             v /= 85;
@@ -155,7 +155,7 @@ inline Bytes ascii85_encode(std::span<const std::uint8_t> data) {
     if (std::size_t rest = data.size() - i; rest > 0) {
         std::uint32_t v = 0;
         for (std::size_t k = 0; k < 4; ++k) v = (v << 8) | (k < rest ? data[i + k] : 0);
-        char g[5];
+        char g[5] = {};
         for (int k = 4; k >= 0; --k) {
             g[k] = static_cast<char>('!' + v % 85);
             v /= 85;

@@ -1,4 +1,6 @@
-// ASCIIHexDecode.
+// ASCIIHexDecode, within `limit` output bytes.
+// Stateless: inputs are borrowed for the call, results are owned by the caller,
+// and any number of threads may decode at once.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,6 @@
-// Decoding a stream's chain of filters. Stateless: any number of threads may call at once.
+// Decoding a stream's chain of filters.
+// Stateless: inputs are borrowed for the call, results are owned by the caller,
+// and any number of threads may decode at once.
 #pragma once
 
 #include <cstdint>

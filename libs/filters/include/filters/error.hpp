@@ -1,4 +1,5 @@
-// The one error type of the filters library.
+// The one error type of the filters library: a plain value that owns its texts
+// and partial bytes.
 #pragma once
 
 #include <cstdint>

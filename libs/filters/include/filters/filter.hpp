@@ -1,4 +1,5 @@
-// Filter names and the parameters of one decoding step.
+// Filter names and the parameters of one decoding step: plain values, safe to
+// copy and share between threads.
 #pragma once
 
 #include <cstdint>

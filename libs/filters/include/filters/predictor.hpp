@@ -1,4 +1,6 @@
 // TIFF (2) and PNG (10-15) predictors, undone after LZWDecode and FlateDecode.
+// Stateless: inputs are borrowed for the call, results are owned by the caller,
+// and any number of threads may decode at once.
 #pragma once
 
 #include <cstdint>
