@@ -1,0 +1,48 @@
+#pragma once
+// Repairing the cross-reference index of a file being opened, from the object
+// headers the file itself contains.
+//
+// Augmentation adds objects that readable cross-reference data leaves out;
+// the rebuild replaces the whole index, trailer and revisions when the data
+// is unreadable or leads to no catalog. Both run inside Document::load on the
+// thread that opens the file, before the document is shared, and append their
+// warnings to the list the load collects.
+//
+// A hostile file costs one pass for the headers and one each for the
+// "trailer" and "/XRef" keywords; stream ends are found through the file's
+// KeywordIndex, never by a search per object.
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <vector>
+
+#include "cos/document.hpp"
+#include "cos/error.hpp"
+
+namespace quill::cos {
+
+// How well a trailer leads to a document catalog (Document::root_is_catalog).
+// The values order the candidates of a rebuild: Yes beats No; Unusable
+// candidates are dropped.
+enum class CatalogCheck : std::uint8_t {
+  No = 0,        // /Root names a dictionary without /Type /Catalog and /Pages
+  Yes = 1,       // /Root names a catalog, or a dictionary with /Pages
+  Unusable = 2,  // no /Root reference, or it does not load as a dictionary
+};
+
+// The objects the index of a freshly read file leaves out, found by their
+// headers and added. Runs only when a suspect number has no entry or object
+// 0 is listed in use; the scanned headers then stay as the document's
+// object-header index. Never fails.
+void augment_xref(Document& document, std::vector<std::string>& warnings);
+
+// Whether the completeness check asks for augment_xref.
+bool xref_needs_augmenting(const Document& document);
+
+// Replaces index, trailer and revisions by ones built from the object headers
+// and the object streams they hold. Fails with "no objects found" or "no
+// document catalog found" (Syntax at 0), or LockPoisoned.
+std::expected<void, Error> rebuild_xref_from_headers(Document& document, std::vector<std::string>& warnings);
+
+}  // namespace quill::cos
