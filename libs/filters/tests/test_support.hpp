@@ -138,29 +138,25 @@ inline Bytes ascii_hex_encode(std::span<const std::uint8_t> data) {
 
 inline Bytes ascii85_encode(std::span<const std::uint8_t> data) {
     Bytes out;
+    // Appends the first `count` of the five base-85 digits of v.
+    auto digits = [&](std::uint32_t v, std::size_t count) {
+        std::uint8_t g[5];
+        for (int k = 4; k >= 0; --k, v /= 85) g[k] = static_cast<std::uint8_t>('!' + v % 85);
+        for (std::size_t k = 0; k < count; ++k) out.push_back(g[k]);
+    };
     std::size_t i = 0;
     for (; i + 4 <= data.size(); i += 4) {
         std::uint32_t v = (std::uint32_t{data[i]} << 24) | (data[i + 1] << 16) | (data[i + 2] << 8) | data[i + 3];
         if (v == 0) {
             out.push_back('z');
-            continue;
+        } else {
+            digits(v, 5);
         }
-        char g[5] = {};
-        for (int k = 4; k >= 0; --k) {
-            g[k] = static_cast<char>('!' + v % 85);
-            v /= 85;
-        }
-        out.insert(out.end(), g, g + 5);
     }
     if (std::size_t rest = data.size() - i; rest > 0) {
         std::uint32_t v = 0;
         for (std::size_t k = 0; k < 4; ++k) v = (v << 8) | (k < rest ? data[i + k] : 0);
-        char g[5] = {};
-        for (int k = 4; k >= 0; --k) {
-            g[k] = static_cast<char>('!' + v % 85);
-            v /= 85;
-        }
-        out.insert(out.end(), g, g + rest + 1);
+        digits(v, rest + 1);
     }
     out.push_back('~');
     out.push_back('>');
