@@ -14,10 +14,10 @@ namespace {
 
 constexpr std::uint64_t fuzz_limit = 4u << 20;
 
-const filters::Filter::Kind kinds[] = {
-    filters::Filter::Kind::FlateDecode,    filters::Filter::Kind::LZWDecode,
-    filters::Filter::Kind::ASCIIHexDecode, filters::Filter::Kind::ASCII85Decode,
-    filters::Filter::Kind::RunLengthDecode,
+const quill::filters::Filter::Kind kinds[] = {
+    quill::filters::Filter::Kind::FlateDecode,    quill::filters::Filter::Kind::LZWDecode,
+    quill::filters::Filter::Kind::ASCIIHexDecode, quill::filters::Filter::Kind::ASCII85Decode,
+    quill::filters::Filter::Kind::RunLengthDecode,
 };
 const std::int64_t predictors[] = {1, 2, 10, 11, 12, 13, 14, 15, 3};
 const std::int64_t bits[] = {1, 2, 4, 8, 16, 3};
@@ -35,10 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint64_t limit = (data[0] & 2) ? fuzz_limit : (data[0] >> 2) * 64u;
     std::size_t count = 1 + data[1] % 3;
     std::size_t pos = 2;
-    std::vector<filters::FilterStep> steps;
+    std::vector<quill::filters::FilterStep> steps;
     for (std::size_t i = 0; i < count && pos + 3 <= size; ++i, pos += 3) {
-        filters::FilterStep s;
-        s.filter = filters::Filter{kinds[data[pos] % 5], {}};
+        quill::filters::FilterStep s;
+        s.filter = quill::filters::Filter{kinds[data[pos] % 5], {}};
         s.early_change = (data[pos] >> 3) & 1;
         s.predictor = predictors[(data[pos + 1] & 0x0F) % 9];
         s.bits_per_component = bits[(data[pos + 1] >> 4) % 6];
@@ -48,22 +48,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::span<const std::uint8_t> body(data + pos, size - pos);
 
-    auto r = filters::decode_stream_filters(steps, body, limit, strict);
+    auto r = quill::filters::decode_stream_filters(steps, body, limit, strict);
     if (r) {
         check(steps.empty() ? r->size() == body.size() : r->size() <= limit);
-    } else if (auto* c = std::get_if<filters::Corrupt>(&r.error().detail)) {
+    } else if (auto* c = std::get_if<quill::filters::Corrupt>(&r.error().detail)) {
         check(strict && c->partial.size() <= limit && !r.error().message().empty());
     } else {
-        check(std::holds_alternative<filters::LimitExceeded>(r.error().detail));
+        check(std::holds_alternative<quill::filters::LimitExceeded>(r.error().detail));
     }
 
-    (void)filters::parse_filter_name(body.first(std::min<std::size_t>(body.size(), 24)));
+    (void)quill::filters::parse_filter_name(body.first(std::min<std::size_t>(body.size(), 24)));
 
     // Compression round-trips exactly.
     if (body.size() <= 4096) {
-        std::vector<filters::FilterStep> flate{filters::FilterStep{}};
-        flate[0].filter = filters::Filter{filters::Filter::Kind::FlateDecode, {}};
-        auto back = filters::decode_stream_filters(flate, filters::flate_encode(body), body.size(), true);
+        std::vector<quill::filters::FilterStep> flate{quill::filters::FilterStep{}};
+        flate[0].filter = quill::filters::Filter{quill::filters::Filter::Kind::FlateDecode, {}};
+        auto back = quill::filters::decode_stream_filters(flate, quill::filters::flate_encode(body), body.size(), true);
         check(back && std::equal(back->begin(), back->end(), body.begin(), body.end()));
     }
     return 0;

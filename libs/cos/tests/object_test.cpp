@@ -109,7 +109,7 @@ TEST(Stream, FilterChainPairsParametersByNamePosition) {
   Stream s(d, {});
   auto chain = s.filter_chain();
   ASSERT_EQ(chain.size(), 1u);
-  EXPECT_EQ(chain[0].filter.kind, filters::Filter::Kind::FlateDecode);
+  EXPECT_EQ(chain[0].filter.kind, quill::filters::Filter::Kind::FlateDecode);
   EXPECT_EQ(chain[0].predictor, 12);
   EXPECT_EQ(chain[0].columns, 5);
   EXPECT_EQ(chain[0].colors, 1);

@@ -4,7 +4,7 @@
 #include "failure.hpp"
 #include "whitespace.hpp"
 
-namespace filters {
+namespace quill::filters {
 namespace {
 
 constexpr const char* a85_name = "ASCII85Decode";
@@ -61,4 +61,4 @@ std::expected<std::vector<std::uint8_t>, Error> ascii85_decode(std::span<const s
     return std::move(out.bytes());
 }
 
-}  // namespace filters
+}  // namespace quill::filters

@@ -4,7 +4,7 @@
 #include "failure.hpp"
 #include "whitespace.hpp"
 
-namespace filters {
+namespace quill::filters {
 namespace {
 
 int hex_value(std::uint8_t c) {
@@ -45,4 +45,4 @@ std::expected<std::vector<std::uint8_t>, Error> ascii_hex_decode(std::span<const
     return std::move(out.bytes());
 }
 
-}  // namespace filters
+}  // namespace quill::filters

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace filters::detail {
+namespace quill::filters::detail {
 
 class BoundedOutput {
 public:
@@ -40,4 +40,4 @@ private:
     std::vector<std::uint8_t> bytes_;
 };
 
-}  // namespace filters::detail
+}  // namespace quill::filters::detail

@@ -6,7 +6,7 @@
 #include "filters/lzw.hpp"
 #include "filters/runlength.hpp"
 
-namespace filters {
+namespace quill::filters {
 namespace {
 
 bool is_decodable(Filter::Kind kind) {
@@ -62,4 +62,4 @@ std::expected<std::vector<std::uint8_t>, Error> decode_stream_filters(std::span<
     return current;
 }
 
-}  // namespace filters
+}  // namespace quill::filters

@@ -2,7 +2,7 @@
 
 #include <type_traits>
 
-namespace filters {
+namespace quill::filters {
 
 std::string Error::message() const {
     return std::visit(
@@ -19,4 +19,4 @@ std::string Error::message() const {
         detail);
 }
 
-}  // namespace filters
+}  // namespace quill::filters

@@ -7,7 +7,7 @@
 
 #include "filters/error.hpp"
 
-namespace filters::detail {
+namespace quill::filters::detail {
 
 inline Error corrupt(std::string filter, std::string message, std::vector<std::uint8_t> partial = {}) {
     return Error{Corrupt{std::move(partial), std::move(message), std::move(filter)}};
@@ -23,4 +23,4 @@ inline std::string hex_byte(std::uint8_t byte) {
     return std::string{digits[byte >> 4], digits[byte & 0x0f]};
 }
 
-}  // namespace filters::detail
+}  // namespace quill::filters::detail

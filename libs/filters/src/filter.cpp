@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace filters {
+namespace quill::filters {
 namespace {
 
 struct NameRow {
@@ -111,4 +111,4 @@ Filter parse_filter_name(std::span<const std::uint8_t> name) {
     return parse_filter_name(std::string_view(reinterpret_cast<const char*>(name.data()), name.size()));
 }
 
-}  // namespace filters
+}  // namespace quill::filters

@@ -10,7 +10,7 @@
 #include "filters/limits.hpp"
 #include "predicted_step.hpp"
 
-namespace filters {
+namespace quill::filters {
 namespace {
 
 constexpr const char* flate_name = "FlateDecode";
@@ -209,4 +209,4 @@ std::expected<std::vector<std::uint8_t>, Error> flate_decode(const FilterStep& s
     return detail::with_predictor(step, Filter::Kind::FlateDecode, std::move(inflated));
 }
 
-}  // namespace filters
+}  // namespace quill::filters

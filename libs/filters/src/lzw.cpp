@@ -8,7 +8,7 @@
 #include "filters/limits.hpp"
 #include "predicted_step.hpp"
 
-namespace filters {
+namespace quill::filters {
 namespace {
 
 constexpr unsigned clear_code = 256;
@@ -104,4 +104,4 @@ std::expected<std::vector<std::uint8_t>, Error> lzw_decode(const FilterStep& ste
     return detail::with_predictor(step, Filter::Kind::LZWDecode, decode_codes(data, step.early_change != 0, limit));
 }
 
-}  // namespace filters
+}  // namespace quill::filters

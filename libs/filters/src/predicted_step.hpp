@@ -7,7 +7,7 @@
 
 #include "filters/predictor.hpp"
 
-namespace filters::detail {
+namespace quill::filters::detail {
 
 // `kind` names the step in predictor failures, whatever the caller's step says.
 inline std::expected<std::vector<std::uint8_t>, Error> with_predictor(
@@ -28,4 +28,4 @@ inline std::expected<std::vector<std::uint8_t>, Error> with_predictor(
     return decoded;
 }
 
-}  // namespace filters::detail
+}  // namespace quill::filters::detail

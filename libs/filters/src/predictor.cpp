@@ -6,7 +6,7 @@
 #include "failure.hpp"
 #include "filters/limits.hpp"
 
-namespace filters {
+namespace quill::filters {
 namespace {
 
 // TIFF predictor 2, in place. Each sample from the (colors + 1)-th on gets the
@@ -131,4 +131,4 @@ std::expected<std::vector<std::uint8_t>, Error> apply_predictor(const FilterStep
     return undo_png(std::move(data), row_bytes, pixel_bytes, filter);
 }
 
-}  // namespace filters
+}  // namespace quill::filters

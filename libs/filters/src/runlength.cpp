@@ -6,7 +6,7 @@
 #include "bounded_output.hpp"
 #include "failure.hpp"
 
-namespace filters {
+namespace quill::filters {
 
 std::expected<std::vector<std::uint8_t>, Error> run_length_decode(std::span<const std::uint8_t> data,
                                                                   std::uint64_t limit) {
@@ -34,4 +34,4 @@ std::expected<std::vector<std::uint8_t>, Error> run_length_decode(std::span<cons
     return std::move(out.bytes());
 }
 
-}  // namespace filters
+}  // namespace quill::filters

@@ -5,7 +5,7 @@
 #include "filters/limits.hpp"
 #include "test_support.hpp"
 
-namespace filters {
+namespace quill::filters {
 namespace {
 
 using test::bytes;
@@ -94,4 +94,4 @@ TEST(Ascii85Decode, LimitIsCheckedForGroupsZAndFinalBytes) {
 }
 
 }  // namespace
-}  // namespace filters
+}  // namespace quill::filters

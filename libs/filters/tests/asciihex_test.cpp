@@ -5,7 +5,7 @@
 #include "filters/limits.hpp"
 #include "test_support.hpp"
 
-namespace filters {
+namespace quill::filters {
 namespace {
 
 using test::bytes;
@@ -64,4 +64,4 @@ TEST(AsciiHexDecode, RoundTrip) {
 }
 
 }  // namespace
-}  // namespace filters
+}  // namespace quill::filters

@@ -6,7 +6,7 @@
 #include "filters/limits.hpp"
 #include "test_support.hpp"
 
-namespace filters {
+namespace quill::filters {
 namespace {
 
 using test::bytes;
@@ -156,4 +156,4 @@ TEST(DecodeStreamFilters, LimitEndsTheCallInBothModes) {
 }
 
 }  // namespace
-}  // namespace filters
+}  // namespace quill::filters

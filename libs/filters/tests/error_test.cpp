@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace filters {
+namespace quill::filters {
 namespace {
 
 TEST(ErrorMessage, Texts) {
@@ -15,4 +15,4 @@ TEST(ErrorMessage, Texts) {
 }
 
 }  // namespace
-}  // namespace filters
+}  // namespace quill::filters

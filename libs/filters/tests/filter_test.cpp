@@ -4,7 +4,7 @@
 
 #include "test_support.hpp"
 
-namespace filters {
+namespace quill::filters {
 namespace {
 
 using Kind = Filter::Kind;
@@ -65,4 +65,4 @@ TEST(ParseFilterName, OtherNamesKeepTheirText) {
 }
 
 }  // namespace
-}  // namespace filters
+}  // namespace quill::filters

@@ -10,7 +10,7 @@
 #include "filters/limits.hpp"
 #include "test_support.hpp"
 
-namespace filters {
+namespace quill::filters {
 namespace {
 
 using test::bytes;
@@ -230,4 +230,4 @@ TEST(FlateDecode, BombFailsWithoutHoldingMoreThanTheLimit) {
 }
 
 }  // namespace
-}  // namespace filters
+}  // namespace quill::filters

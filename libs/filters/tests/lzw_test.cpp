@@ -5,7 +5,7 @@
 #include "filters/limits.hpp"
 #include "test_support.hpp"
 
-namespace filters {
+namespace quill::filters {
 namespace {
 
 using test::Bytes;
@@ -133,4 +133,4 @@ TEST(LzwDecode, LimitStopsLongStrings) {
 }
 
 }  // namespace
-}  // namespace filters
+}  // namespace quill::filters

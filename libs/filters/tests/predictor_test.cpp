@@ -4,7 +4,7 @@
 
 #include "test_support.hpp"
 
-namespace filters {
+namespace quill::filters {
 namespace {
 
 using test::Bytes;
@@ -154,4 +154,4 @@ TEST(TiffPredictor, HandWorkedRows) {
 }
 
 }  // namespace
-}  // namespace filters
+}  // namespace quill::filters

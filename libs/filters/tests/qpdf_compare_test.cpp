@@ -10,7 +10,7 @@
 #include "filters/limits.hpp"
 #include "test_support.hpp"
 
-namespace filters {
+namespace quill::filters {
 namespace {
 
 using test::Bytes;
@@ -145,4 +145,4 @@ TEST(AgainstQpdf, HandBuiltStreamsDecodeAlike) {
 }
 
 }  // namespace
-}  // namespace filters
+}  // namespace quill::filters

@@ -5,7 +5,7 @@
 #include "filters/limits.hpp"
 #include "test_support.hpp"
 
-namespace filters {
+namespace quill::filters {
 namespace {
 
 using test::Bytes;
@@ -59,4 +59,4 @@ TEST(RunLengthDecode, RoundTrip) {
 }
 
 }  // namespace
-}  // namespace filters
+}  // namespace quill::filters

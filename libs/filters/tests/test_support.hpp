@@ -15,7 +15,7 @@
 
 #include "filters/error.hpp"
 
-namespace filters::test {
+namespace quill::filters::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -255,4 +255,4 @@ inline Bytes tiff_encode(Bytes data, std::size_t row_bytes, std::size_t samples_
 
 inline const Corrupt* corrupt_of(const Error& e) { return std::get_if<Corrupt>(&e.detail); }
 
-}  // namespace filters::test
+}  // namespace quill::filters::test

@@ -10,9 +10,9 @@
 
 #include "filters/error.hpp"
 
-namespace filters {
+namespace quill::filters {
 
 std::expected<std::vector<std::uint8_t>, Error> ascii85_decode(std::span<const std::uint8_t> data,
                                                                std::uint64_t limit);
 
-}  // namespace filters
+}  // namespace quill::filters

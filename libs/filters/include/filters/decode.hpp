@@ -11,7 +11,7 @@
 #include "filters/error.hpp"
 #include "filters/filter.hpp"
 
-namespace filters {
+namespace quill::filters {
 
 // Runs the steps in order, each on the previous step's output. A chain holding an
 // image, Crypt or unknown filter is refused with Unsupported before any work.
@@ -22,4 +22,4 @@ std::expected<std::vector<std::uint8_t>, Error> decode_stream_filters(
     std::span<const FilterStep> steps, std::span<const std::uint8_t> data, std::uint64_t limit,
     bool strict);
 
-}  // namespace filters
+}  // namespace quill::filters

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-namespace filters {
+namespace quill::filters {
 
 // A step's output would have passed the caller's limit; its partial output is dropped.
 struct LimitExceeded {
@@ -35,4 +35,4 @@ struct Error {
     std::string message() const;
 };
 
-}  // namespace filters
+}  // namespace quill::filters

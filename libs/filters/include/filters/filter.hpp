@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace filters {
+namespace quill::filters {
 
 struct Filter {
     enum class Kind {
@@ -46,4 +46,4 @@ struct FilterStep {
 Filter parse_filter_name(std::span<const std::uint8_t> name);
 Filter parse_filter_name(std::string_view name);
 
-}  // namespace filters
+}  // namespace quill::filters

@@ -11,7 +11,7 @@
 #include "filters/error.hpp"
 #include "filters/filter.hpp"
 
-namespace filters {
+namespace quill::filters {
 
 // zlib-format stream (header, Deflate at level 6, Adler-32) of all of `data`. Cannot fail.
 std::vector<std::uint8_t> flate_encode(std::span<const std::uint8_t> data);
@@ -29,4 +29,4 @@ std::expected<std::vector<std::uint8_t>, Error> flate_decode(const FilterStep& s
                                                              std::span<const std::uint8_t> data,
                                                              std::uint64_t limit);
 
-}  // namespace filters
+}  // namespace quill::filters

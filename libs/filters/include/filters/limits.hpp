@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace filters {
+namespace quill::filters {
 
 // Largest output of any one decoding step (1 GiB); callers may pass less.
 inline constexpr std::uint64_t default_decode_limit = 1073741824;
@@ -28,4 +28,4 @@ inline constexpr std::size_t inflate_max_growth = 64u << 20;
 inline constexpr std::size_t deflate_staging_size = 32 * 1024;
 inline constexpr int deflate_level = 6;
 
-}  // namespace filters
+}  // namespace quill::filters

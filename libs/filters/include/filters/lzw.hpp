@@ -11,7 +11,7 @@
 #include "filters/error.hpp"
 #include "filters/filter.hpp"
 
-namespace filters {
+namespace quill::filters {
 
 // One LZWDecode step (early change when step.early_change is non-zero), then the
 // step's predictor. No end-of-data code is needed: running out of input ends the data.
@@ -19,4 +19,4 @@ std::expected<std::vector<std::uint8_t>, Error> lzw_decode(const FilterStep& ste
                                                            std::span<const std::uint8_t> data,
                                                            std::uint64_t limit);
 
-}  // namespace filters
+}  // namespace quill::filters

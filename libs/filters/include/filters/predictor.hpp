@@ -10,7 +10,7 @@
 #include "filters/error.hpp"
 #include "filters/filter.hpp"
 
-namespace filters {
+namespace quill::filters {
 
 // Undoes the step's predictor on `data`. Predictor 1 returns the bytes unchanged.
 // Failures are Corrupt under the step's filter name; a bad PNG row type keeps the
@@ -18,4 +18,4 @@ namespace filters {
 std::expected<std::vector<std::uint8_t>, Error> apply_predictor(const FilterStep& step,
                                                                 std::vector<std::uint8_t> data);
 
-}  // namespace filters
+}  // namespace quill::filters
