@@ -27,7 +27,7 @@ Substitution substitution_for(std::string_view name, std::optional<std::string_v
                               bool embedded) {
   if (embedded) return {std::monostate{}, SubstituteReason::Embedded};
 
-  if (auto match = ::fonts::standard_font_for_name(name)) {
+  if (auto match = standard_font_for_name(name)) {
     StandardFace face{static_cast<std::uint8_t>(match->font)};
     return {face, match->approximate ? SubstituteReason::NameHint : SubstituteReason::StandardName};
   }
