@@ -41,4 +41,12 @@ inline constexpr std::uint64_t walk_cache_bytes = 8388608;  // 8 MiB
 // Members listed by one object stream.
 inline constexpr std::int64_t max_object_stream_members = 1000000;
 
+// Writing.
+// Members of one object stream written by a full save, and the data bytes
+// after which it is closed (a single larger member still gets a stream).
+inline constexpr std::uint32_t max_written_stream_members = 100;
+inline constexpr std::uint64_t max_written_stream_data = 8388607;
+// Object numbers a full save hands out stay below this one.
+inline constexpr std::uint32_t max_written_object_number = 4294967295u;
+
 }  // namespace quill::cos::limits
