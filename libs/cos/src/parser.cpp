@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 #include <system_error>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -390,8 +391,37 @@ std::expected<Object, Error> parse_array(Cursor& c, int depth) {
   }
 }
 
+// Dictionary::set semantics (a repeated key keeps its first position and
+// takes the last value) without its linear search per key, so that a
+// dictionary with very many keys costs linear time.
+class DictionaryBuilder {
+ public:
+  void set(Bytes key, Object value) {
+    auto& entries = dict_.entries_mut();
+    if (entries.size() < kIndexFrom) {
+      dict_.set(key, std::move(value));
+      if (entries.size() == kIndexFrom) {
+        for (std::size_t i = 0; i < entries.size(); ++i) positions_.emplace(entries[i].key, i);
+      }
+      return;
+    }
+    auto [it, inserted] = positions_.emplace(key, entries.size());
+    if (inserted) {
+      entries.push_back(DictEntry{std::move(key), std::move(value)});
+    } else {
+      entries[it->second].value = std::move(value);
+    }
+  }
+  Dictionary take() { return std::move(dict_); }
+
+ private:
+  static constexpr std::size_t kIndexFrom = 32;
+  Dictionary dict_;
+  std::unordered_map<Bytes, std::size_t> positions_;
+};
+
 std::expected<Object, Error> parse_dictionary(Cursor& c, int depth) {
-  Dictionary dict;
+  DictionaryBuilder dict;
   for (;;) {
     c.skip_whitespace();
     if (c.at_end()) return std::unexpected(syntax("unterminated dictionary", c.end()));
@@ -399,7 +429,7 @@ std::expected<Object, Error> parse_dictionary(Cursor& c, int depth) {
     if (b != '/') {
       if (b == '>' && c.peek_at(1) == std::uint8_t{'>'}) {
         c.advance(2);
-        return Object(std::move(dict));
+        return Object(dict.take());
       }
       // A stray value where a key belongs is read and dropped.
       std::size_t start = c.position();
@@ -411,12 +441,12 @@ std::expected<Object, Error> parse_dictionary(Cursor& c, int depth) {
     Bytes key = read_name_bytes(c);
     c.skip_whitespace();
     if (c.peek() == std::uint8_t{'>'} && c.peek_at(1) == std::uint8_t{'>'}) {
-      dict.set(key, Object());
+      dict.set(std::move(key), Object());
       continue;
     }
     auto value = parse_object(c, depth + 1);
     if (!value) return std::unexpected(std::move(value.error()));
-    dict.set(key, std::move(*value));
+    dict.set(std::move(key), std::move(*value));
   }
 }
 

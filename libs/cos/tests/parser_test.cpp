@@ -123,6 +123,25 @@ TEST(ParseObject, ReadsEveryKindOfValue) {
   }
 }
 
+TEST(ParseObject, RepeatedKeysKeepFirstPositionAndLastValue) {
+  // Small and large dictionaries alike.
+  for (int keys : {3, 100, 5000}) {
+    std::string text = "<<";
+    for (int round = 0; round < 2; ++round)
+      for (int k = 0; k < keys; ++k) text += "/K" + std::to_string(k) + " " + std::to_string(round * 100000 + k) + " ";
+    text += ">>";
+    Cursor cur(text);
+    auto got = cos::parser::parse_object(cur);
+    ASSERT_TRUE(got);
+    auto& entries = got->as_dictionary()->entries();
+    ASSERT_EQ(entries.size(), static_cast<std::size_t>(keys));
+    for (int k = 0; k < keys; ++k) {
+      EXPECT_EQ(entries[k].key, "K" + std::to_string(k));
+      EXPECT_TRUE(entries[k].value.eq(Object(100000 + k)));
+    }
+  }
+}
+
 TEST(ParseObject, ReferenceLookAheadBacktracks) {
   struct Case {
     std::string_view input;
