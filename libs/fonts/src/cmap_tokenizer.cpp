@@ -1,6 +1,6 @@
 #include "fonts/cmap_tokenizer.hpp"
 
-namespace fonts {
+namespace quill::fonts {
 namespace {
 
 bool is_white(char ch) {
@@ -126,4 +126,4 @@ std::uint32_t cmap_code(std::string_view bytes) {
   return code;
 }
 
-}  // namespace fonts
+}  // namespace quill::fonts

@@ -5,7 +5,7 @@
 #include "fonts/cmap_tokenizer.hpp"
 #include "fonts/limits.hpp"
 
-namespace fonts {
+namespace quill::fonts {
 namespace {
 
 using Kind = CmapToken::Kind;
@@ -66,4 +66,4 @@ EncodingCmap parse_encoding_cmap(std::string_view buf) {
   return cmap;
 }
 
-}  // namespace fonts
+}  // namespace quill::fonts

@@ -6,7 +6,7 @@
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 
-namespace fonts {
+namespace quill::fonts {
 
 struct FontReader::Handles {
   FT_Library library = nullptr;
@@ -86,4 +86,4 @@ std::optional<std::int64_t> FontReader::advance(std::uint32_t glyph) const {
   return value;
 }
 
-}  // namespace fonts
+}  // namespace quill::fonts

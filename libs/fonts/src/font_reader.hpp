@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace fonts {
+namespace quill::fonts {
 
 class FontReader {
  public:
@@ -46,4 +46,4 @@ class FontReader {
   bool symbol_ = false;
 };
 
-}  // namespace fonts
+}  // namespace quill::fonts

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-namespace fonts {
+namespace quill::fonts {
 
 struct GlyphListEntry {
   std::string_view name;
@@ -20,4 +20,4 @@ extern const std::array<GlyphListEntry, glyph_list_size> GLYPH_LIST;
 // The value the list gives one glyph name (exact comparison).
 std::optional<char32_t> glyph_list_value(std::string_view name);
 
-}  // namespace fonts
+}  // namespace quill::fonts

@@ -5,7 +5,7 @@
 #include "glyph_list_data.hpp"
 #include "utf8.hpp"
 
-namespace fonts {
+namespace quill::fonts {
 namespace {
 
 int hex_value(char ch) {
@@ -84,4 +84,4 @@ std::optional<std::string> glyph_name_text(std::string_view name) {
   return text;
 }
 
-}  // namespace fonts
+}  // namespace quill::fonts

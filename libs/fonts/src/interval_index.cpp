@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <queue>
 
-namespace fonts {
+namespace quill::fonts {
 
 IntervalIndex IntervalIndex::build(std::span<const std::pair<std::uint32_t, std::uint32_t>> ranges,
                                    Winner winner) {
@@ -57,4 +57,4 @@ std::optional<std::size_t> IntervalIndex::find(std::uint32_t code) const {
   return it->range;
 }
 
-}  // namespace fonts
+}  // namespace quill::fonts

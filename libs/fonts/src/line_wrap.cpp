@@ -3,7 +3,7 @@
 #include "fonts/text_width.hpp"
 #include "utf8.hpp"
 
-namespace fonts {
+namespace quill::fonts {
 namespace {
 
 bool is_white_space(char32_t c) {
@@ -87,4 +87,4 @@ std::vector<std::string> wrap_helvetica_lines(std::string_view text, double font
   return lines;
 }
 
-}  // namespace fonts
+}  // namespace quill::fonts

@@ -1,6 +1,6 @@
 #include "fonts/literal_string.hpp"
 
-namespace fonts {
+namespace quill::fonts {
 
 std::string pdf_literal_string(std::string_view bytes) {
   std::string out;
@@ -23,4 +23,4 @@ std::string pdf_literal_string(std::string_view bytes) {
   return out;
 }
 
-}  // namespace fonts
+}  // namespace quill::fonts

@@ -6,7 +6,7 @@
 #include "font_reader.hpp"
 #include "utf8.hpp"
 
-namespace fonts {
+namespace quill::fonts {
 namespace {
 
 std::uint32_t read_be(const std::vector<std::uint8_t>& bytes, std::size_t offset, int size) {
@@ -85,4 +85,4 @@ std::optional<std::vector<double>> widths_from_program(
   return widths;
 }
 
-}  // namespace fonts
+}  // namespace quill::fonts

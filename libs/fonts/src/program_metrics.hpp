@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-namespace fonts {
+namespace quill::fonts {
 
 // How CIDs select glyphs: CID i is glyph i; a CIDToGIDMap stream's bytes;
 // or no CID has a glyph (a CIDToGIDMap of any other kind).
@@ -30,4 +30,4 @@ std::optional<std::vector<double>> widths_from_program(
     std::span<const std::uint8_t> program,
     const std::unordered_map<std::uint32_t, std::string>& encoding_text, bool is_subset);
 
-}  // namespace fonts
+}  // namespace quill::fonts

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace fonts {
+namespace quill::fonts {
 
 std::optional<StandardFontMatch> standard_font_for_name(std::string_view name) {
   if (auto plus = name.rfind('+'); plus != std::string_view::npos) name.remove_prefix(plus + 1);
@@ -31,4 +31,4 @@ std::optional<StandardFontMatch> standard_font_for_name(std::string_view name) {
   return std::nullopt;
 }
 
-}  // namespace fonts
+}  // namespace quill::fonts

@@ -4,7 +4,7 @@
 
 #include "fonts/win_ansi.hpp"
 
-namespace fonts {
+namespace quill::fonts {
 
 double standard_text_width(StandardFont font, std::string_view text, double font_size) {
   std::uint64_t total = 0;
@@ -16,4 +16,4 @@ double helvetica_text_width(std::string_view text, double font_size) {
   return standard_text_width(StandardFont::Helvetica, text, font_size);
 }
 
-}  // namespace fonts
+}  // namespace quill::fonts

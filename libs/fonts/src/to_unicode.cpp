@@ -5,7 +5,7 @@
 #include "fonts/cmap_tokenizer.hpp"
 #include "fonts/limits.hpp"
 
-namespace fonts {
+namespace quill::fonts {
 namespace {
 
 using Kind = CmapToken::Kind;
@@ -129,4 +129,4 @@ std::string identity_to_unicode_cmap() {
   return text;
 }
 
-}  // namespace fonts
+}  // namespace quill::fonts

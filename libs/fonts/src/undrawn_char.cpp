@@ -7,9 +7,8 @@
 
 #include "utf8.hpp"
 
-namespace fonts {
+namespace quill::fonts {
 
-namespace cos = quill::cos;
 namespace {
 
 bool is_printable(char32_t c) {
@@ -75,4 +74,4 @@ void set_undrawn_char(cos::Dictionary& dict, std::optional<char32_t> c) {
   dict.set(undrawn_char_key, cos::text_string_object(utf8::encode(*c)));
 }
 
-}  // namespace fonts
+}  // namespace quill::fonts

@@ -5,7 +5,7 @@
 #include "fonts/limits.hpp"
 #include "utf8.hpp"
 
-namespace fonts {
+namespace quill::fonts {
 namespace {
 
 bool is_high_surrogate(std::uint16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
@@ -115,4 +115,4 @@ std::string utf16be_text(std::string_view bytes) {
   return decode_units(units, units.back());
 }
 
-}  // namespace fonts
+}  // namespace quill::fonts

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace fonts::utf8 {
+namespace quill::fonts::utf8 {
 
 inline constexpr char32_t replacement = 0xFFFD;
 
@@ -94,4 +94,4 @@ inline bool single_char(std::string_view text, char32_t& out) {
   return pos == text.size();
 }
 
-}  // namespace fonts::utf8
+}  // namespace quill::fonts::utf8

@@ -6,7 +6,7 @@
 
 #include "utf8.hpp"
 
-namespace fonts {
+namespace quill::fonts {
 namespace {
 
 // The characters WinAnsiEncoding places in 0x80-0x9F, sorted by character.
@@ -55,4 +55,4 @@ std::optional<char32_t> first_unencodable_char(std::string_view text) {
   return std::nullopt;
 }
 
-}  // namespace fonts
+}  // namespace quill::fonts

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace fonts {
+namespace quill::fonts {
 namespace {
 
 using Kind = CmapToken::Kind;
@@ -77,4 +77,4 @@ TEST(CmapTokenizer, CodesKeepTheirLastFourBytes) {
 }
 
 }  // namespace
-}  // namespace fonts
+}  // namespace quill::fonts

@@ -6,7 +6,7 @@
 
 #include "fonts/limits.hpp"
 
-namespace fonts {
+namespace quill::fonts {
 namespace {
 
 TEST(EncodingCmap, CodespaceAndCidRanges) {
@@ -60,4 +60,4 @@ TEST(EncodingCmap, EntryCountsAreBounded) {
 }
 
 }  // namespace
-}  // namespace fonts
+}  // namespace quill::fonts

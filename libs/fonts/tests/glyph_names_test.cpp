@@ -9,7 +9,7 @@
 #include "glyph_list_data.hpp"
 #include "utf8.hpp"
 
-namespace fonts {
+namespace quill::fonts {
 namespace {
 
 TEST(GlyphNameText, Forms) {
@@ -121,4 +121,4 @@ TEST(BaseEncodings, SampleCodes) {
 }
 
 }  // namespace
-}  // namespace fonts
+}  // namespace quill::fonts

@@ -4,7 +4,7 @@
 
 #include <random>
 
-namespace fonts {
+namespace quill::fonts {
 namespace {
 
 using Ranges = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
@@ -63,4 +63,4 @@ TEST(IntervalIndex, AgreesWithAScanOnRandomRanges) {
 }
 
 }  // namespace
-}  // namespace fonts
+}  // namespace quill::fonts

@@ -8,12 +8,12 @@
 
 #include "test_truetype.hpp"
 
-namespace fonts {
+namespace quill::fonts {
 namespace {
 
-using testing::build_truetype;
-using testing::TestGlyph;
-using testing::TestTrueType;
+using test_support::build_truetype;
+using test_support::TestGlyph;
+using test_support::TestTrueType;
 
 std::vector<std::uint32_t> set_bits(const std::vector<std::uint64_t>& bits) {
   std::vector<std::uint32_t> out;
@@ -126,4 +126,4 @@ TEST(ProgramWidths, RealTrueTypeFont) {
 }
 
 }  // namespace
-}  // namespace fonts
+}  // namespace quill::fonts

@@ -11,7 +11,7 @@
 #include "fonts/glyph_names.hpp"
 #include "fonts/win_ansi.hpp"
 
-namespace fonts {
+namespace quill::fonts {
 namespace {
 
 TEST(StandardFont, NamesAreInIndexOrder) {
@@ -43,7 +43,9 @@ TEST(StandardWidths, EuroAndGapsOfTheLatinFonts) {
         EXPECT_EQ(STANDARD_WIDTHS[font][code], 0) << font << " " << code;
       } else {
         EXPECT_NE(STANDARD_WIDTHS[font][code], 0) << font << " " << code;
-        if (font >= 8) EXPECT_EQ(STANDARD_WIDTHS[font][code], 600) << font << " " << code;
+        if (font >= 8) {
+          EXPECT_EQ(STANDARD_WIDTHS[font][code], 600) << font << " " << code;
+        }
       }
     }
   }
@@ -169,4 +171,4 @@ TEST(StandardFontForName, ClassifiesNames) {
 }
 
 }  // namespace
-}  // namespace fonts
+}  // namespace quill::fonts

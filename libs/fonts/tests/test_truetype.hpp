@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace fonts::testing {
+namespace quill::fonts::test_support {
 
 struct TestGlyph {
   bool outline = true;
@@ -162,4 +162,4 @@ inline std::vector<std::uint8_t> build_truetype(const TestTrueType& font) {
   return out;
 }
 
-}  // namespace fonts::testing
+}  // namespace quill::fonts::test_support

@@ -6,7 +6,7 @@
 
 #include "fonts/limits.hpp"
 
-namespace fonts {
+namespace quill::fonts {
 namespace {
 
 UnicodeMap parse(std::string_view text) {
@@ -205,4 +205,4 @@ TEST(ToUnicode, IdentityText) {
 }
 
 }  // namespace
-}  // namespace fonts
+}  // namespace quill::fonts

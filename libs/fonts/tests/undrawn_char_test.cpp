@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-namespace fonts {
+namespace quill::fonts {
 
-namespace cos = quill::cos;
 namespace {
 
 TEST(UnsupportedCharMessage, WordingAndEscapes) {
@@ -78,4 +77,4 @@ TEST(UndrawnChar, SetReplacesInPlaceAndRemoves) {
 }
 
 }  // namespace
-}  // namespace fonts
+}  // namespace quill::fonts

@@ -6,7 +6,7 @@
 #include "fonts/literal_string.hpp"
 #include "fonts/text_width.hpp"
 
-namespace fonts {
+namespace quill::fonts {
 namespace {
 
 TEST(WinAnsi, Bytes) {
@@ -104,4 +104,4 @@ TEST(WrapHelveticaLines, NanWidthDoesNotHang) {
 }
 
 }  // namespace
-}  // namespace fonts
+}  // namespace quill::fonts

@@ -163,15 +163,15 @@ def main():
     for font, table in zip(fonts, tables):
         body.append("    // " + font + "\n    {{\n" + rows(table, 16, str).replace("    ", "        ", 99) + "\n    }},")
     write(os.path.join(out_dir, "standard_widths_data.cpp"),
-          HEADER + '#include "fonts/standard_font.hpp"\n\nnamespace fonts {\n\n'
-          "const StandardWidthTables STANDARD_WIDTHS = {{\n" + "\n".join(body) + "\n}};\n\n}  // namespace fonts\n")
+          HEADER + '#include "fonts/standard_font.hpp"\n\nnamespace quill::fonts {\n\n'
+          "const StandardWidthTables STANDARD_WIDTHS = {{\n" + "\n".join(body) + "\n}};\n\n}  // namespace quill::fonts\n")
 
     entries = glyph_list()
     write(os.path.join(out_dir, "glyph_list_data.cpp"),
-          HEADER + '#include "glyph_list_data.hpp"\n\nnamespace fonts {\n\n'
+          HEADER + '#include "glyph_list_data.hpp"\n\nnamespace quill::fonts {\n\n'
           "const std::array<GlyphListEntry, glyph_list_size> GLYPH_LIST = {{\n"
           + "\n".join('    {"%s", 0x%04X},' % (n.decode(), v) for n, v in entries)
-          + "\n}};\n\n}  // namespace fonts\n")
+          + "\n}};\n\n}  // namespace quill::fonts\n")
 
     hexfmt = lambda v: "0x%04X" % v  # noqa: E731
     parts = []
@@ -180,8 +180,8 @@ def main():
                         ("MAC_ROMAN_ENCODING", mac_roman_encoding())):
         parts.append("const BaseEncodingTable " + name + " = {{\n" + rows(table, 8, hexfmt) + "\n}};\n")
     write(os.path.join(out_dir, "base_encodings_data.cpp"),
-          HEADER + '#include "fonts/base_encodings.hpp"\n\nnamespace fonts {\n\n'
-          + "\n".join(parts) + "\n}  // namespace fonts\n")
+          HEADER + '#include "fonts/base_encodings.hpp"\n\nnamespace quill::fonts {\n\n'
+          + "\n".join(parts) + "\n}  // namespace quill::fonts\n")
 
 
 if __name__ == "__main__":

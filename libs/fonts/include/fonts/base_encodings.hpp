@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace fonts {
+namespace quill::fonts {
 
 using BaseEncodingTable = std::array<char32_t, 256>;
 
@@ -17,4 +17,4 @@ extern const BaseEncodingTable WIN_ANSI_ENCODING;
 // and 0xF0 U+F8FF.
 extern const BaseEncodingTable MAC_ROMAN_ENCODING;
 
-}  // namespace fonts
+}  // namespace quill::fonts

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace fonts {
+namespace quill::fonts {
 
 struct CmapToken {
   enum class Kind : std::uint8_t {
@@ -39,4 +39,4 @@ std::optional<std::uint32_t> cmap_integer(const CmapToken& token);
 // last four of a longer token.
 std::uint32_t cmap_code(std::string_view bytes);
 
-}  // namespace fonts
+}  // namespace quill::fonts

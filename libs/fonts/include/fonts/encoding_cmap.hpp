@@ -10,7 +10,7 @@
 
 #include "fonts/interval_index.hpp"
 
-namespace fonts {
+namespace quill::fonts {
 
 struct CodespaceRange {
   std::string low;   // bytes
@@ -35,4 +35,4 @@ struct EncodingCmap {
 
 EncodingCmap parse_encoding_cmap(std::string_view bytes);
 
-}  // namespace fonts
+}  // namespace quill::fonts

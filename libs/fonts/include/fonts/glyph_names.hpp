@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace fonts {
+namespace quill::fonts {
 
 // The text of a glyph name: the part before the first "." is split at "_"
 // into components, each resolved through the built-in list, the "uniXXXX..."
@@ -14,4 +14,4 @@ namespace fonts {
 // included) makes the whole name give nothing.
 std::optional<std::string> glyph_name_text(std::string_view name);
 
-}  // namespace fonts
+}  // namespace quill::fonts

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace fonts {
+namespace quill::fonts {
 
 class IntervalIndex {
  public:
@@ -40,4 +40,4 @@ class IntervalIndex {
   std::vector<Segment> segments_;
 };
 
-}  // namespace fonts
+}  // namespace quill::fonts

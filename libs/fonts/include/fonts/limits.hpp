@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace fonts {
+namespace quill::fonts {
 
 // Decoded size of an Encoding or ToUnicode CMap stream (1 GiB).
 inline constexpr std::uint64_t cmap_decode_limit = 1073741824;
@@ -33,4 +33,10 @@ inline constexpr std::size_t max_width_ranges = 1048576;
 // Glyph presence of subset fonts is recorded for CIDs up to 65,535.
 inline constexpr std::uint32_t max_presence_cid = 65535;
 
-}  // namespace fonts
+// Re-encoding through ToUnicode ranges: at most this many (range, character)
+// pairs are examined, and at most this many candidate codes are tried for
+// U+FFFD, so a hostile map cannot stall an edit.
+inline constexpr std::uint64_t max_range_scan_steps = 67108864;
+inline constexpr std::uint64_t max_replacement_candidates = 1048576;
+
+}  // namespace quill::fonts

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace fonts {
+namespace quill::fonts {
 
 // Lines no wider than max_width by helvetica_text_width (a character wider
 // than max_width stands alone). A CR LF pair is one break; each line break
@@ -17,4 +17,4 @@ namespace fonts {
 std::vector<std::string> wrap_helvetica_lines(std::string_view text, double font_size,
                                               double max_width);
 
-}  // namespace fonts
+}  // namespace quill::fonts

@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-namespace fonts {
+namespace quill::fonts {
 
 // "(" + bytes + ")": line feed as "\n", carriage return as "\r", and "(",
 // ")" and "\" escaped with a backslash; every other byte is copied unchanged.
 std::string pdf_literal_string(std::string_view bytes);
 
-}  // namespace fonts
+}  // namespace quill::fonts

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-namespace fonts {
+namespace quill::fonts {
 
 // The index is the family's first index (0, 4, 8) + 1 for bold + 2 for italic.
 enum class StandardFont : std::uint8_t {
@@ -61,4 +61,4 @@ struct StandardFontMatch {
 // tag before "+" is ignored. None when the name suggests no standard font.
 std::optional<StandardFontMatch> standard_font_for_name(std::string_view name);
 
-}  // namespace fonts
+}  // namespace quill::fonts

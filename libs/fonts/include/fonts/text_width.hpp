@@ -6,7 +6,7 @@
 
 #include "fonts/standard_font.hpp"
 
-namespace fonts {
+namespace quill::fonts {
 
 // The Helvetica widths of the bytes win_ansi_text gives, times size / 1000:
 // an unencodable character counts as "?", a tab as a space.
@@ -16,4 +16,4 @@ double helvetica_text_width(std::string_view text, double font_size);
 // WinAnsiEncoding first, for Symbol and ZapfDingbats too).
 double standard_text_width(StandardFont font, std::string_view text, double font_size);
 
-}  // namespace fonts
+}  // namespace quill::fonts

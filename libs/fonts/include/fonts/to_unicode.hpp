@@ -7,7 +7,7 @@
 
 #include "fonts/unicode_map.hpp"
 
-namespace fonts {
+namespace quill::fonts {
 
 // Adds the bfchar and bfrange mappings of a ToUnicode CMap to the map and
 // rebuilds its indexes. Later definitions of a code win over earlier ones.
@@ -18,4 +18,4 @@ void parse_to_unicode(std::string_view bytes, UnicodeMap& map);
 // character of the same value.
 std::string identity_to_unicode_cmap();
 
-}  // namespace fonts
+}  // namespace quill::fonts

@@ -9,7 +9,7 @@
 
 #include <cos/object.hpp>
 
-namespace fonts {
+namespace quill::fonts {
 
 inline constexpr std::string_view undrawn_char_key = "BFUndrawn";
 
@@ -23,10 +23,10 @@ std::string unsupported_char_message(std::string_view context, char32_t c);
 
 // The first character of the BFUndrawn text string; none when the key is
 // absent, its value is not a string, or the string is empty.
-std::optional<char32_t> undrawn_char(const quill::cos::Dictionary& dict);
+std::optional<char32_t> undrawn_char(const cos::Dictionary& dict);
 
 // Stores the character as a one-character text string (replacing the value
 // in place when the key exists), or removes the entry for none.
-void set_undrawn_char(quill::cos::Dictionary& dict, std::optional<char32_t> c);
+void set_undrawn_char(cos::Dictionary& dict, std::optional<char32_t> c);
 
-}  // namespace fonts
+}  // namespace quill::fonts

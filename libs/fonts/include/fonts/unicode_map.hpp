@@ -12,7 +12,7 @@
 
 #include "fonts/interval_index.hpp"
 
-namespace fonts {
+namespace quill::fonts {
 
 // A bfrange whose destination is one string: code low + k reads as the
 // destination with its last UTF-16 unit increased by k.
@@ -57,4 +57,4 @@ std::vector<std::uint16_t> utf16be_units(std::string_view bytes);
 // Those units decoded as UTF-16 (UTF-8 out), each unpaired surrogate as U+FFFD.
 std::string utf16be_text(std::string_view bytes);
 
-}  // namespace fonts
+}  // namespace quill::fonts

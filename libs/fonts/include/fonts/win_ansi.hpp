@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace fonts {
+namespace quill::fonts {
 
 // The WinAnsiEncoding code of one character; none when it has no code.
 std::optional<std::uint8_t> win_ansi_byte(char32_t c);
@@ -21,4 +21,4 @@ std::string win_ansi_text(std::string_view text);
 // no WinAnsiEncoding code.
 std::optional<char32_t> first_unencodable_char(std::string_view text);
 
-}  // namespace fonts
+}  // namespace quill::fonts
