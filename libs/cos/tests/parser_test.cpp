@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -480,6 +482,22 @@ TEST(KeywordIndex, FollowsTheLifeOfItsBuffer) {
   (void)cos::KeywordIndex::for_buffer(other);
   EXPECT_TRUE(weak.expired());
   EXPECT_EQ(cos::KeywordIndex::for_buffer(nullptr), nullptr);
+}
+
+TEST(KeywordIndex, BuildsOnceUnderConcurrentQueries) {
+  std::string text;
+  for (int i = 1; i <= 2000; ++i) text += std::to_string(i % 50) + " 0 obj\nendstream\n";
+  auto buf = buffer_of(text);
+  std::vector<std::thread> threads;
+  std::vector<std::size_t> counts(8);
+  for (std::size_t t = 0; t < counts.size(); ++t) {
+    threads.emplace_back([&, t] {
+      auto index = cos::KeywordIndex::for_buffer(buf);
+      counts[t] = index->header_offsets(static_cast<std::uint32_t>(t)).size() + index->endstream_count();
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (std::size_t t = 0; t < counts.size(); ++t) EXPECT_EQ(counts[t], 40u + 2000u) << t;
 }
 
 TEST(ParseIndirectObject, ManyStreamsWithoutEndstreamStayLinear) {
