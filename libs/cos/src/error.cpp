@@ -11,6 +11,8 @@ template <class... Ts>
 struct Overload : Ts... {
   using Ts::operator()...;
 };
+template <class... Ts>
+Overload(Ts...) -> Overload<Ts...>;
 }  // namespace
 
 Error Error::not_a_dictionary(const ObjectId& id) { return {NotADictionary{id.number, id.generation}}; }
