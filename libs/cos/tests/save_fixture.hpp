@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <expected>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +20,7 @@
 #include <fmt/format.h>
 
 #include "cos/document.hpp"
+#include "cos/encryption.hpp"
 
 namespace save_fixture {
 
@@ -102,27 +104,15 @@ inline std::vector<std::filesystem::path> reference_files() {
   return found;
 }
 
-}  // namespace save_fixture
 
-#include "cos/xref.hpp"
-
-namespace save_fixture {
-
-// A document over the bytes with its cross-reference data read, as a load
-// starts it (no repair, no encryption).
-inline std::optional<cos::Document> open_plain(cos::BufferPtr bytes, std::uint64_t header_offset = 0) {
-  auto doc = cos::Document::fresh_record(std::move(bytes), "1.7", header_offset);
-  std::vector<std::string> warnings;
-  auto data = cos::read_xref(doc, warnings);
-  if (!data) return std::nullopt;
-  doc.trailer = data->trailer;
-  doc.xref = std::make_shared<const cos::XrefIndex>(cos::XrefIndex{data->table, data->highest_number, data->has_entries});
-  doc.revisions = std::make_shared<const std::vector<cos::XrefRevision>>(data->revisions);
-  doc.suspects = std::make_shared<const std::vector<cos::XrefSuspect>>(data->suspects);
-  std::uint32_t highest = doc.xref->highest_listed();
-  auto size = doc.trailer.get_integer("Size").value_or(0);
-  doc.next_number_hint = std::max<std::uint32_t>(highest + 1, static_cast<std::uint32_t>(std::clamp<std::int64_t>(size, 0, 4294967295)));
-  return doc;
+inline std::expected<cos::Document, cos::Error> open(cos::BufferPtr bytes,
+                                                     std::optional<std::string> password = std::nullopt) {
+  return cos::Document::load(std::move(bytes), password ? cos::SecuritySource::with_password(*password)
+                                                        : cos::SecuritySource::none());
+}
+inline std::expected<cos::Document, cos::Error> open(const cos::Buffer& bytes,
+                                                     std::optional<std::string> password = std::nullopt) {
+  return open(buffer_of(bytes), std::move(password));
 }
 
 }  // namespace save_fixture
