@@ -85,6 +85,27 @@ struct PdfText {
   }
 };
 
+// An object stream holding the members in order; returns the header offset.
+inline std::string object_stream_data(const std::vector<std::pair<std::uint32_t, std::string>>& members,
+                                      std::size_t& first) {
+  std::string header, body;
+  for (const auto& [number, text] : members) {
+    header += fmt::format("{} {} ", number, body.size());
+    body += text + "\n";
+  }
+  header += "\n";
+  first = header.size();
+  return header + body;
+}
+
+inline std::uint64_t add_object_stream(PdfText& pdf, std::uint32_t number,
+                                       const std::vector<std::pair<std::uint32_t, std::string>>& members) {
+  std::size_t first = 0;
+  std::string data = object_stream_data(members, first);
+  return pdf.object(number, fmt::format("<< /Type /ObjStm /N {} /First {} /Length {} >>\nstream\n{}\nendstream",
+                                        members.size(), first, data.size(), data));
+}
+
 struct Opened {
   cos::Document document;
   std::vector<std::string> warnings;
