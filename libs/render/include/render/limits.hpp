@@ -1,0 +1,53 @@
+// Every bound of the render library, in one place.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+
+namespace quill::render {
+
+// Rasters: at most this many pixels, whole pages at most this many a side.
+inline constexpr std::uint64_t max_raster_pixels = 64'000'000;
+inline constexpr std::uint32_t max_page_side_px = 8192;
+// Tiles: sides and scale.
+inline constexpr std::uint32_t max_tile_side_px = 4096;
+inline constexpr float min_tile_scale = 0.01f;
+inline constexpr float max_tile_scale = 400.0f;
+
+// A page extent at or below this (2^-12 pt) counts as no extent at all, and the
+// page is taken as A4.
+inline constexpr float degenerate_page_extent = 0.000244140625f;
+inline constexpr float a4_width_pt = 595.2756f;
+inline constexpr float a4_height_pt = 841.8898f;
+// A displayed page side below this is an invalid page box.
+inline constexpr float min_page_side_pt = 0.5f;
+// Subtracted before rounding a page's pixel size up, so that a side that is
+// whole up to float noise does not gain a pixel.
+inline constexpr float pixel_round_slack = 0.01f;
+
+// The bit of a request's tag that turns the reading colours off for the job.
+inline constexpr unsigned reading_colours_off_bit = 60;
+
+// Finished results waiting to be collected: at most this many, and at most
+// this many bytes (one over-budget result is still taken into an empty queue).
+inline constexpr std::uint64_t max_ready_results = 32;
+inline constexpr std::uint64_t ready_byte_budget = 32ull * 1024 * 1024;
+// The wanted position that a job no longer wanted counts as.
+inline constexpr std::uint64_t unwanted_position = UINT64_MAX;
+
+// The longest a worker may spend on one page.
+inline constexpr std::chrono::seconds job_time_limit{20};
+// A worker waiting for another worker's parse re-checks its job this often.
+inline constexpr std::chrono::milliseconds parse_wait_slice{50};
+// A worker holding a result for a full ready queue re-checks this often.
+inline constexpr std::chrono::milliseconds delivery_recheck{25};
+// Deeply nested forms overflow small stacks inside the interpreter.
+inline constexpr std::size_t worker_stack_size = 8u * 1024 * 1024;
+
+// The interpreter's object store shared by the workers of one service.
+inline constexpr std::size_t interpreter_store_bytes = 256u * 1024 * 1024;
+// Objects read when looking up the descriptors of non-embedded fonts.
+inline constexpr std::int64_t max_font_scan_objects = 500'000;
+
+}  // namespace quill::render

@@ -1,0 +1,61 @@
+// A document parsed once by the page interpreter, for page rasters and page
+// text on the calling thread. A handle is used by one thread at a time (its
+// operations change its counters and may replace its parse); it may move
+// between threads.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <string>
+
+#include <cos/shared_bytes.hpp>
+
+#include "render/handle_options.hpp"
+#include "render/page_text.hpp"
+#include "render/page_text_capture.hpp"
+#include "render/render_request.hpp"
+#include "render/render_result.hpp"
+
+namespace quill::render {
+
+class PdfHandle {
+ public:
+  struct Counters {
+    std::uint64_t parse_count = 0;  // 1 after creation, +1 for every re-parse
+    std::uint64_t raster_jobs = 0;
+    std::uint64_t raster_pages = 0;
+    std::uint64_t jobs = 0;  // jobs run on a parsed document
+    std::uint64_t tile_jobs = 0;
+    std::uint64_t text_jobs = 0;
+  };
+
+  // Parses the bytes (in place; the handle keeps them) with the options'
+  // password. Never fails: a failed parse is remembered, and every later job
+  // ends with "the document could not be parsed".
+  PdfHandle(cos::SharedBytes bytes, HandleOptions options);
+  ~PdfHandle();
+  PdfHandle(PdfHandle&&) noexcept;
+  PdfHandle& operator=(PdfHandle&&) noexcept;
+
+  // Runs one page job. Never fails as a call: failures are in `error`. After a
+  // job that crashed the interpreter, the document is parsed afresh for the
+  // next job.
+  RenderResult render_page(const RenderRequest& request);
+
+  // The page's text with the given exclusions, or an error text: "the document
+  // could not be parsed", "the page could not be read", or "text extraction
+  // failed: {message}" after a crash.
+  std::expected<PageText, std::string> extract_text(std::uint64_t page, TextCaptureOptions options = {});
+
+  bool is_parsed() const;
+  std::uint64_t page_count() const;  // 0 when the parse failed
+  const Counters& counters() const;
+  const HandleOptions& options() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace quill::render
