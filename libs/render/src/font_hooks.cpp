@@ -33,11 +33,9 @@ RendererFace choose_face(fz_context* ctx, const char* name, const char* forced_o
 }
 
 fz_font* load_face(fz_context* ctx, const RendererFace& face) {
-  auto* state = static_cast<ContextState*>(fz_user_context(ctx));
-  if (state == nullptr || state->base == nullptr) return nullptr;
   switch (face.kind) {
-    case RendererFace::Kind::Standard: return state->base->standard_face(ctx, face.standard);
-    case RendererFace::Kind::Builtin: return state->base->builtin_face(ctx, *face.builtin);
+    case RendererFace::Kind::Standard: return MupdfBase::standard_face(ctx, face.standard);
+    case RendererFace::Kind::Builtin: return MupdfBase::builtin_face(ctx, *face.builtin);
     case RendererFace::Kind::Default: break;
   }
   return nullptr;

@@ -47,10 +47,7 @@ std::shared_ptr<MupdfBase> MupdfBase::create() {
 }
 
 MupdfBase::~MupdfBase() {
-  if (base_ == nullptr) return;
-  for (auto& [face, font] : builtin_faces_) fz_drop_font(base_, font);
-  for (fz_font* font : standard_faces_) fz_drop_font(base_, font);
-  fz_drop_context(base_);
+  if (base_ != nullptr) fz_drop_context(base_);
 }
 
 fz_context* MupdfBase::clone() {
@@ -59,32 +56,27 @@ fz_context* MupdfBase::clone() {
 }
 
 fz_font* MupdfBase::builtin_face(fz_context* ctx, const fonts::BuiltinFont& face) {
-  std::lock_guard lock(faces_mutex_);
-  fz_font*& slot = builtin_faces_[&face];
-  if (slot == nullptr) {
-    fz_font* made = nullptr;
-    const std::string name = std::string(face.family) + " " + std::string(face.style);
-    const char* cname = name.c_str();
-    mupdf_try(ctx, [&] {
-      made = fz_new_font_from_memory(ctx, cname, face.bytes.data(), static_cast<int>(face.bytes.size()), 0, 0);
-    });
-    slot = made;
-  }
-  return slot != nullptr ? fz_keep_font(ctx, slot) : nullptr;
+  const std::string name = std::string(face.family) + " " + std::string(face.style);
+  const char* cname = name.c_str();
+  fz_font* made = nullptr;
+  // No glyph box cache: it is too big for a CJK face.
+  mupdf_try(ctx, [&] {
+    made = fz_new_font_from_memory(ctx, cname, face.bytes.data(), static_cast<int>(face.bytes.size()), 0, 0);
+  });
+  return made;
 }
 
 fz_font* MupdfBase::standard_face(fz_context* ctx, std::uint8_t number) {
-  if (number >= standard_faces_.size()) return nullptr;
-  std::lock_guard lock(faces_mutex_);
-  fz_font*& slot = standard_faces_[number];
-  if (slot == nullptr) {
-    fz_font* made = nullptr;
-    const std::string name(fonts::standard_face_name(number));
-    const char* cname = name.c_str();
-    mupdf_try(ctx, [&] { made = fz_new_base14_font(ctx, cname); });
-    slot = made;
-  }
-  return slot != nullptr ? fz_keep_font(ctx, slot) : nullptr;
+  const std::string name(fonts::standard_face_name(number));
+  if (name.empty()) return nullptr;
+  const char* cname = name.c_str();
+  fz_font* made = nullptr;
+  mupdf_try(ctx, [&] {
+    int size = 0;
+    const unsigned char* data = fz_lookup_base14_font(ctx, cname, &size);
+    if (data != nullptr) made = fz_new_font_from_memory(ctx, cname, data, size, 0, 1);
+  });
+  return made;
 }
 
 std::unique_ptr<InterpreterContext> InterpreterContext::create(std::shared_ptr<MupdfBase> base) {

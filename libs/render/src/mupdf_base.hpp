@@ -8,7 +8,6 @@
 #include <array>
 #include <memory>
 #include <mutex>
-#include <unordered_map>
 
 #include <fonts/builtin_faces.hpp>
 
@@ -38,10 +37,12 @@ class MupdfBase {
   MupdfBase(const MupdfBase&) = delete;
   MupdfBase& operator=(const MupdfBase&) = delete;
 
-  // A new reference to a built-in face or a standard-14 face, created once
-  // per base; null when it cannot be made. `ctx` is the caller's clone.
-  fz_font* builtin_face(fz_context* ctx, const fonts::BuiltinFont& face);
-  fz_font* standard_face(fz_context* ctx, std::uint8_t number);
+  // A new font object of a built-in face or a standard-14 face (the font
+  // bytes are shared, never copied); null when it cannot be made. Each PDF
+  // font gets its own object, because MuPDF keeps per-font widths and flags
+  // in it. `ctx` is the caller's clone.
+  static fz_font* builtin_face(fz_context* ctx, const fonts::BuiltinFont& face);
+  static fz_font* standard_face(fz_context* ctx, std::uint8_t number);
 
  private:
   friend class InterpreterContext;
@@ -52,9 +53,6 @@ class MupdfBase {
   fz_locks_context locks_context_{};
   fz_context* base_ = nullptr;
   std::mutex clone_mutex_;
-  std::mutex faces_mutex_;
-  std::unordered_map<const fonts::BuiltinFont*, fz_font*> builtin_faces_;
-  std::array<fz_font*, 14> standard_faces_{};
 };
 
 // One thread's MuPDF context, cloned from a base.
