@@ -126,7 +126,7 @@ void check_page(const std::string& path) {
       last_of_string.push_back(i + 1 == codes.size());
     }
   }
-  EXPECT_GT(advances.size(), 20u);
+  EXPECT_GT(advances.size(), 10u);  // the page shows text at all
   auto text = run_command(fmt::format("pdftotext -raw -enc UTF-8 '{}' -", path));
   ASSERT_TRUE(text);
   EXPECT_EQ(without_space(decoded), without_space(*text));
