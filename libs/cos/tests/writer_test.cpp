@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <thread>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -399,6 +401,29 @@ TEST(Save, ReloadForWriteRefusesAnObjectThatChangedKind) {
   }
 }
 
+TEST(FullWrite, ObjectStreamNumbersStopBeforeTheLastNumber) {
+  auto doc = cos::Document::new_empty();
+  cos::ObjectStreamBatch batch;
+  batch.header = "1 0 ";
+  batch.data = {'1', '\n'};
+  batch.count = 1;
+  std::uint32_t next = 4294967295u;
+  cos::XrefMap entries;
+  cos::Buffer out;
+  auto r = batch.flush(doc, next, entries, out);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message(), "syntax error at byte 0: too many objects to save");
+  EXPECT_TRUE(out.empty());
+
+  next = 4294967294u;
+  ASSERT_TRUE(batch.flush(doc, next, entries, out));
+  EXPECT_EQ(next, 4294967295u);
+  EXPECT_EQ(batch.count, 0u);
+  EXPECT_TRUE(text_of(out).starts_with("4294967294 0 obj\n<</Type /ObjStm/N 1/First 4/Filter /FlateDecode/Length "));
+  ASSERT_TRUE(batch.flush(doc, next, entries, out));  // empty: nothing happens
+  EXPECT_EQ(next, 4294967295u);
+}
+
 // ---- Incremental update ----
 
 // A small file with a classic table: catalog 1, pages 2, strings 3 and 4,
@@ -561,6 +586,32 @@ TEST(FullWrite, EncryptedDocumentKeepsCatalogAndEncryptionDictionaryOutOfObjectS
     EXPECT_TRUE(again.warnings->empty());
     EXPECT_EQ(string_of(again, 7), "FOUR");
   }
+}
+
+// ---- Threads ----
+
+// Saving reads through the document's caches (incremental) or a clone's
+// (full) while other threads load objects from the same document.
+TEST(Save, RunsWhileOtherThreadsRead) {
+  auto base = open(graph_document().write_full(options(true)).value()).value();
+  base.set_object(6, 0, cos::Object::new_string("FOUR"));
+  const auto numbers = base.object_numbers();
+  const auto incremental = base.save(options(true, "D:20240101000000Z")).value();
+  const auto full = base.write_full(options(true, "D:20240101000000Z")).value();
+
+  std::atomic<bool> stop = false;
+  std::vector<std::thread> readers;
+  for (int t = 0; t < 4; ++t)
+    readers.emplace_back([&] {
+      while (!stop)
+        for (auto n : numbers) EXPECT_TRUE(base.load_object(n));
+    });
+  for (int k = 0; k < 10; ++k) {
+    EXPECT_EQ(base.save(options(true, "D:20240101000000Z")).value(), incremental);
+    EXPECT_EQ(base.write_full(options(true, "D:20240101000000Z")).value(), full);
+  }
+  stop = true;
+  for (auto& r : readers) r.join();
 }
 
 // ---- Real files against qpdf, pdftotext and pdfinfo ----
