@@ -62,8 +62,35 @@ TEST(Substitution, BuiltInFamiliesAndJapan1) {
   EXPECT_EQ(same.reason, fonts::SubstituteReason::SameFamily);
 
   auto japan = fonts::substitution_for("MS-Mincho", std::string_view("Japan1"), 0, false);
-  EXPECT_EQ(face_text(japan.substitute), "BIZ UDMincho Regular");
+  // Without Shippori Mincho the first row for Japanese stands in.
+  EXPECT_EQ(face_text(japan.substitute), "BIZ UDPGothic Regular");
   EXPECT_EQ(japan.reason, fonts::SubstituteReason::ScriptFallback);
+}
+
+TEST(Substitution, SubstituteFontNamesWhatStandsIn) {
+  using R = fonts::SubstituteReason;
+  auto embedded = fonts::substitute_font({"Arial", std::nullopt, 0, true});
+  EXPECT_TRUE(std::holds_alternative<fonts::NothingNeeded>(embedded.face));
+  EXPECT_EQ(embedded.reason, R::Embedded);
+
+  auto arial = fonts::substitute_font({"Arial,Bold", std::nullopt, 0, false});
+  ASSERT_TRUE(std::holds_alternative<fonts::StandardFont>(arial.face));
+  EXPECT_EQ(std::get<fonts::StandardFont>(arial.face), fonts::StandardFont::HelveticaBold);
+  EXPECT_EQ(arial.reason, R::StandardName);
+
+  auto simsun = fonts::substitute_font({"SimSun", std::string("GB1"), 0, false});
+  EXPECT_TRUE(std::holds_alternative<fonts::NoFace>(simsun.face));
+  EXPECT_EQ(simsun.reason, R::NoScriptFace);
+
+  auto plain = fonts::substitute_font({"Unhinted", std::nullopt, 0, false});
+  EXPECT_EQ(std::get<fonts::StandardFont>(plain.face), fonts::StandardFont::Helvetica);
+  EXPECT_EQ(plain.reason, R::DescriptorFlags);
+
+  if (fonts::japanese_builtin_fonts().empty()) return;
+  auto mincho = fonts::substitute_font({"MS-Mincho", std::string("Japan1"), 0, false});
+  ASSERT_TRUE(std::holds_alternative<const fonts::BuiltinFont*>(mincho.face));
+  EXPECT_TRUE(std::get<const fonts::BuiltinFont*>(mincho.face)->has_script("Jpan"));
+  EXPECT_EQ(mincho.reason, R::ScriptFallback);
 }
 
 TEST(Substitution, StandardFaceNames) {

@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <variant>
 
 #include "fonts/builtin_faces.hpp"
+#include "fonts/standard_font.hpp"
 
 namespace quill::fonts {
 
@@ -45,10 +47,36 @@ struct Substitution {
   SubstituteReason reason = SubstituteReason::Embedded;
 };
 
+// What is known of a font of a document.
+struct FontFacts {
+  std::string name;                     // BaseFont without a subset tag
+  std::optional<std::string> ordering;  // CIDSystemInfo Ordering
+  std::uint32_t flags = 0;              // font descriptor Flags
+  bool embedded = false;                // its program is embedded
+};
+
+struct NothingNeeded {
+  friend bool operator==(const NothingNeeded&, const NothingNeeded&) = default;
+};
+struct NoFace {
+  friend bool operator==(const NoFace&, const NoFace&) = default;
+};
+
+struct FontSubstitute {
+  std::variant<NothingNeeded, StandardFont, const BuiltinFont*, NoFace> face;
+  SubstituteReason reason = SubstituteReason::Embedded;
+};
+
+// What stands in for the font and why. A Japanese (Japan1) font gets the
+// first built-in face for Japanese; Chinese and Korean orderings get no face.
+FontSubstitute substitute_font(const FontFacts& facts);
+
 // The name of a standard-14 face by number ("Times-Roman"); empty past 13.
 std::string_view standard_face_name(std::uint8_t number);
 
-// `name` is the font's name without a subset tag; `ordering` the Ordering of
+// substitute_font in the renderer's terms: no face for both "nothing needed"
+// and "no face" (the reason tells them apart). `name` is the font's name
+// without a subset tag; `ordering` the Ordering of
 // its CID system information, when it has one.
 Substitution substitution_for(std::string_view name, std::optional<std::string_view> ordering,
                               std::uint32_t flags, bool embedded);
