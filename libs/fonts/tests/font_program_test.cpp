@@ -43,7 +43,7 @@ TEST(SubsetGlyphPresence, ReadsTheDescendantsProgram) {
                 t.doc, type0(t, good, t.add(stream(std::string_view("\x00\x01\x00\x03\x00", 5)))))),
             (std::vector<std::uint32_t>{0}));
   EXPECT_TRUE(subset_glyph_presence(t.doc, type0(t, good, cos::Object(5))).empty());
-  // FontFile3 is not used here, and missing pieces give nothing.
+  // FontFile3 is not used here, and missing entries give nothing.
   const auto cff_only = t.add(obj(dict({{"FontFile3", t.add(stream(program))}})));
   EXPECT_TRUE(subset_glyph_presence(t.doc, type0(t, cff_only, std::nullopt)).empty());
   EXPECT_TRUE(subset_glyph_presence(t.doc, dict({{"Subtype", name("Type0")}})).empty());
