@@ -68,7 +68,7 @@ std::expected<ObjectPtr, Error> Document::load_object(std::uint32_t number) cons
 
   auto loaded = load_uncached(number);
   if (!loaded) return std::unexpected(loaded.error());
-  auto inserted = object_cache->insert(number, *loaded);
+  auto inserted = object_cache->insert_bounded(number, *loaded, limits::object_cache_entries);
   if (!inserted) return std::unexpected(inserted.error());
   auto trimmed = trim_object_cache(number, **loaded);
   if (!trimmed) return std::unexpected(trimmed.error());

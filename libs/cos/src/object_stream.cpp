@@ -80,7 +80,7 @@ std::expected<std::shared_ptr<const ObjectStreamIndex>, Error> Document::object_
   }
 
   std::shared_ptr<const ObjectStreamIndex> shared = std::move(index);
-  auto inserted = stream_cache->insert(stream_number, shared);
+  auto inserted = stream_cache->insert_bounded(stream_number, shared, limits::stream_cache_entries);
   if (!inserted) return std::unexpected(inserted.error());
   auto trimmed = trim_object_stream_cache(stream_number);
   if (!trimmed) return std::unexpected(trimmed.error());

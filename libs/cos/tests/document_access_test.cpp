@@ -431,6 +431,47 @@ TEST(DocumentAccess, HostileFileWithEveryOffsetWrongLoadsInBoundedTime) {
   EXPECT_EQ(loaded, count / 2);
 }
 
+TEST(DocumentAccess, ThreadsLoadWhileTheCachesTrim) {
+  // 3,000 objects in the file and 3,000 in 300 object streams: more than
+  // either cache holds, so threads evict each other's entries.
+  PdfText pdf;
+  std::vector<PdfText::Row> rows = {{0, 0, 65535}};
+  for (std::uint32_t n = 1; n <= 3000; ++n) pdf.object(n, fmt::format("({})", n));
+  for (std::uint32_t s = 0; s < 300; ++s) {
+    std::vector<std::pair<std::uint32_t, std::string>> members;
+    for (std::uint32_t i = 0; i < 10; ++i) members.emplace_back(3301 + s * 10 + i, fmt::format("({})", 3301 + s * 10 + i));
+    add_object_stream(pdf, 3001 + s, members);
+  }
+  for (std::uint32_t n = 1; n <= 3300; ++n) rows.push_back({1, pdf.offsets[n], 0});
+  for (std::uint32_t n = 3301; n <= 6300; ++n) rows.push_back({2, 3001 + (n - 3301) / 10, (n - 3301) % 10});
+  auto at = pdf.bytes.size();
+  pdf.xref_stream(6301, rows, "/Size 6302");
+  pdf.startxref(at);
+  auto o = open_xref(pdf.bytes);
+  ASSERT_FALSE(o.error) << o.error->message();
+  const cos::Document& doc = o.document;
+
+  std::atomic<int> wrong{0};
+  std::atomic<bool> over_bounds{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 15; ++t) {
+    threads.emplace_back([&, t] {
+      for (std::uint32_t k = 0; k < 6300; ++k) {
+        std::uint32_t n = 1 + (k * 7 + static_cast<std::uint32_t>(t) * 409) % 6300;
+        if (n > 3000 && n <= 3300) continue;  // the object streams themselves
+        auto r = doc.load_object(n);
+        if (!r || !(*r)->as_string() || (*r)->as_string()->bytes != std::to_string(n)) ++wrong;
+        if (*doc.object_cache->size() > cos::limits::object_cache_entries ||
+            *doc.stream_cache->size() > cos::limits::stream_cache_entries)
+          over_bounds = true;
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_FALSE(over_bounds.load());
+}
+
 // ---- Real files ----
 
 namespace {

@@ -512,3 +512,48 @@ TEST(XrefReal, IndexAgreesWithQpdf) {
   }
   std::filesystem::remove_all(temp);
 }
+
+namespace {
+
+// Where "%PDF-" stands within the first 1024 bytes, as a load finds it.
+std::uint64_t header_offset_of(std::string_view bytes) {
+  auto at = bytes.substr(0, 1024).find("%PDF-");
+  return at == std::string_view::npos ? 0 : at;
+}
+
+}  // namespace
+
+TEST(XrefReal, CorpusIndexesAgreeWithQpdfAndEveryObjectLoadsOrFailsCleanly) {
+  std::filesystem::path corpus = QUILL_CORPUS_DIR;
+  if (!std::filesystem::exists(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+  bool qpdf = have_qpdf();
+  std::size_t files = 0, indexed = 0, compared = 0, objects = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
+    if (entry.path().extension() != ".pdf") continue;
+    ++files;
+    std::string bytes = read_file(entry.path());
+    auto o = open_xref(bytes, header_offset_of(bytes));
+    if (o.error) continue;  // left to the repair of a load
+    ++indexed;
+    for (auto n : o.document.object_numbers()) {
+      auto loaded = o.document.load_object(n);
+      ++objects;
+      if (!loaded) {
+        // Only the errors an object load can give.
+        const auto& e = loaded.error();
+        EXPECT_TRUE(e.is<cos::Error::MissingObject>() || e.is<cos::Error::Syntax>() || e.is<cos::Error::Decode>())
+            << entry.path() << " object " << n << ": " << e.message();
+      }
+    }
+    // Files that neither we nor qpdf find anything wrong with list the same entries.
+    if (!qpdf || !o.warnings.empty() || !o.data.suspects.empty()) continue;
+    std::string theirs = run(fmt::format("qpdf --show-xref '{}' 2>&1; echo \"exit $?\"", entry.path().string()));
+    if (!theirs.ends_with("exit 0\n")) continue;
+    theirs.erase(theirs.size() - 7);
+    EXPECT_EQ(fixture::describe_in_use(o.document), theirs) << entry.path();
+    ++compared;
+  }
+  EXPECT_GT(indexed, files / 2);
+  std::printf("%zu files, %zu indexed, %zu compared with qpdf, %zu objects loaded\n", files, indexed, compared,
+              objects);
+}

@@ -65,6 +65,17 @@ class LockedCache {
   std::expected<void, Error> insert(std::uint32_t number, std::shared_ptr<const T> value) {
     return with_lock([&](Map& m) { m.insert_or_assign(number, std::move(value)); });
   }
+  // Inserts as insert does; a cache that already holds `limit` other entries
+  // is emptied first. Trimming after the insertion would empty it anyway;
+  // doing it here keeps concurrent loaders from pushing the count past the
+  // bound while their trims are pending.
+  std::expected<void, Error> insert_bounded(std::uint32_t number, std::shared_ptr<const T> value,
+                                            std::size_t limit) {
+    return with_lock([&](Map& m) {
+      if (m.size() >= limit && !m.contains(number)) m.clear();
+      m.insert_or_assign(number, std::move(value));
+    });
+  }
   std::expected<std::size_t, Error> size() {
     return with_lock([](Map& m) { return m.size(); });
   }
