@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cos/limits.hpp"
 #include "cos/xref.hpp"
 #include "document_fixture.hpp"
 
@@ -235,6 +236,30 @@ TEST(Xref, StreamListingMoreThanTwoMillionNumbersIsReadAsMap) {
   EXPECT_TRUE(o.document.xref->table.is_rebuilt());
   EXPECT_EQ(describe(o.document.xref_entry(1)), fmt::format("n {} 0", pdf.offsets[1]));
   EXPECT_EQ(o.document.xref->table.map()->size(), 2u);
+}
+
+TEST(Xref, StreamDecodingToMoreThanSixtyFourMebibytesIsReadAsMap) {
+  PdfText pdf;
+  pdf.object(1, "<< /Type /Catalog >>");
+  std::string rows(3 * 24, '\0');
+  auto put = [&](std::size_t at, std::uint64_t value) {
+    for (int i = 7; i >= 0; --i) rows[at + 7 - i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  put(0 * 24 + 16, 65535);
+  put(1 * 24, 1);
+  put(1 * 24 + 8, pdf.offsets[1]);
+  rows.resize(cos::limits::max_on_demand_xref_bytes + 24, '\0');  // rows of zeros beyond /Size
+  auto stream = cos::Stream::new_flate(cos::Dictionary(), rows);
+  auto at = pdf.raw(fmt::format("2 0 obj\n<< /Type /XRef /W [8 8 8] /Size 2 /Filter /FlateDecode /Length {} >>\nstream\n",
+                                stream.data.size()));
+  pdf.raw(std::string(stream.data.view()) + "\nendstream\nendobj\n");
+  pdf.startxref(at);
+  auto o = open_xref(pdf.bytes);
+  ASSERT_FALSE(o.error) << o.error->message();
+  EXPECT_TRUE(o.warnings.empty());
+  EXPECT_TRUE(o.document.xref->table.is_rebuilt());
+  EXPECT_EQ(describe(o.document.xref_entry(0)), "f 65535");
+  EXPECT_EQ(describe(o.document.xref_entry(1)), fmt::format("n {} 0", pdf.offsets[1]));
 }
 
 TEST(Xref, HybridFiles) {
