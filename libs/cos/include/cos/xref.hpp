@@ -181,7 +181,8 @@ struct XrefIndex {
 
 // Reads the whole cross-reference data of the document being opened (its
 // file, header offset and decode limit). Warnings are appended in the order
-// they arise. Errors are of the Syntax variant.
+// they arise. Errors are of the Syntax variant, or Decode when a
+// cross-reference stream cannot be decoded within the limit.
 std::expected<XrefData, Error> read_xref(const Document& document, std::vector<std::string>& warnings);
 
 struct XrefMapSection {
