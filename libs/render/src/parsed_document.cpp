@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include <crypt/password.hpp>
+
 #include "render/limits.hpp"
 
 namespace quill::render {
@@ -95,6 +97,11 @@ std::shared_ptr<ParsedDocument> parse_document(const std::shared_ptr<MupdfBase>&
     // MuPDF takes the password as a C string: it ends at the first NUL.
     const std::string pass = password != nullptr ? std::string(password->c_str()) : std::string();
     const char* cpass = pass.c_str();
+    // MuPDF 1.21 does not prepare passwords of revisions 5 and 6 with SASLprep
+    // as the standard asks, so the prepared form is tried as well.
+    const crypt::Bytes prepared_bytes = crypt::saslprep_password(pass);
+    const std::string prepared(prepared_bytes.begin(), prepared_bytes.end());
+    const char* cprepared = prepared.c_str();
 
     pdf_document* doc = nullptr;
     int authenticated = 0;
@@ -105,6 +112,9 @@ std::shared_ptr<ParsedDocument> parse_document(const std::shared_ptr<MupdfBase>&
       fz_always(ctx) { fz_drop_stream(ctx, stream); }
       fz_catch(ctx) { fz_rethrow(ctx); }
       authenticated = !pdf_needs_password(ctx, doc) || pdf_authenticate_password(ctx, doc, cpass);
+      if (!authenticated && doc->crypt != nullptr && pdf_crypt_revision(ctx, doc->crypt) >= 5) {
+        authenticated = pdf_authenticate_password(ctx, doc, cprepared);
+      }
       if (authenticated) pages = pdf_count_pages(ctx, doc);
     });
     parsed->doc_ = doc;  // dropped with `parsed` when the parse fails below

@@ -1,0 +1,292 @@
+#include "render/render_service.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "render/limits.hpp"
+#include "test_pdf.hpp"
+
+using namespace quill;
+using namespace std::chrono_literals;
+
+namespace {
+
+render::RenderRequest whole(std::uint64_t page, float scale = 0.5f) {
+  render::RenderRequest r;
+  r.page = page;
+  r.scale = scale;
+  return r;
+}
+
+std::string pages_pdf(int count) {
+  std::vector<test::TestPage> pages;
+  for (int i = 0; i < count; ++i) pages.push_back({612, 792, test::page_text(72, 700, fmt::format("Page {}", i + 1))});
+  return test::build_pdf(pages);
+}
+
+// About `paths` tiny filled squares: a page that takes seconds to draw.
+std::string heavy_page_content(int paths) {
+  std::mt19937 random(1);
+  std::uniform_real_distribution<double> x(0, 600), y(0, 780);
+  std::string content = "0 0 0 rg\n";
+  content.reserve(static_cast<std::size_t>(paths) * 24);
+  for (int i = 0; i < paths; ++i) content += fmt::format("{:.1f} {:.1f} 0.7 0.7 re f\n", x(random), y(random));
+  return content;
+}
+
+// Polls until `count` results have come or `limit` has passed.
+std::vector<render::RenderResult> poll_results(render::RenderService& service, std::size_t count,
+                                               std::chrono::seconds limit = 60s) {
+  std::vector<render::RenderResult> out;
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (out.size() < count && std::chrono::steady_clock::now() < end) {
+    if (auto r = service.poll()) out.push_back(std::move(*r));
+    else std::this_thread::sleep_for(1ms);
+  }
+  return out;
+}
+
+// Shuts the service down and waits for its threads to end, so that none
+// outlives the test.
+std::size_t finish(render::RenderService& service, std::chrono::seconds limit = 30s) {
+  std::vector<render::WorkerThread> handles = std::move(service).into_worker_handles();
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (render::prune_finished_workers(handles) > 0 && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(5ms);
+  }
+  return handles.size();
+}
+
+std::uint64_t position_in(const std::vector<render::RenderRequest>& list, const render::RenderRequest& job) {
+  return static_cast<std::uint64_t>(std::find(list.begin(), list.end(), job) - list.begin());
+}
+
+TEST(RenderService, ServesTheMostUrgentResultsWithinTheReadyBudget) {
+  render::RenderService service(test::shared(pages_pdf(100)), 4, {}, false);
+  ASSERT_FALSE(service.runs_inline());
+  std::vector<render::RenderRequest> forward, reverse;
+  // Scale 1.5: each raster is about 4.4 MB, so the byte budget binds before the
+  // entry limit.
+  for (std::uint64_t i = 0; i < 100; ++i) forward.push_back(whole(i, 1.5f));
+  reverse.assign(forward.rbegin(), forward.rend());
+  service.request(forward);
+  service.request(reverse);
+
+  std::set<std::uint64_t> seen;
+  std::size_t last_count = SIZE_MAX;
+  auto last_change = std::chrono::steady_clock::now();
+  const auto end = std::chrono::steady_clock::now() + 120s;
+  while (seen.size() < 100 && std::chrono::steady_clock::now() < end) {
+    auto& queue = *service.queue();
+    std::uint64_t most_urgent_ready = render::unwanted_position;
+    std::size_t count = 0;
+    {
+      auto s = queue.lock();
+      count = s->ready.size();
+      EXPECT_LE(count, render::max_ready_results);
+      if (count > 1) {
+        EXPECT_LE(s->ready_bytes, render::ready_byte_budget);
+      }
+      for (const auto& entry : s->ready) {
+        most_urgent_ready = std::min(most_urgent_ready, s->position_of(entry.result.request));
+      }
+    }
+    // Poll only once the workers have delivered what they may: the ready
+    // queue has stopped changing.
+    const auto now = std::chrono::steady_clock::now();
+    if (count != last_count) {
+      last_count = count;
+      last_change = now;
+    }
+    if (count == 0 || now - last_change < 20ms) {
+      std::this_thread::sleep_for(2ms);
+      continue;
+    }
+    auto r = service.poll();
+    ASSERT_TRUE(r);
+    ASSERT_FALSE(r->error) << *r->error;
+    EXPECT_LE(position_in(reverse, r->request), most_urgent_ready);
+    EXPECT_TRUE(seen.insert(r->request.page).second) << "page " << r->request.page << " twice";
+    EXPECT_EQ(r->width, 918u);
+    EXPECT_EQ(r->height, 1188u);
+    last_count = SIZE_MAX;
+  }
+  EXPECT_EQ(seen.size(), 100u);
+  EXPECT_EQ(service.pool()->counters.parses.load(), 1u);  // one parse shared by all workers
+  EXPECT_EQ(finish(service), 0u);
+}
+
+TEST(RenderService, RepeatedJobsRunOnceAndWithdrawnJobsNotAtAll) {
+  render::RenderService service(test::shared(pages_pdf(3)), 2, {}, false);
+  service.request({whole(0), whole(1), whole(0), render::text_request(2)});
+  auto results = poll_results(service, 3);
+  ASSERT_EQ(results.size(), 3u);
+  std::map<std::uint64_t, int> pages;
+  for (const auto& r : results) {
+    ASSERT_FALSE(r.error) << *r.error;
+    pages[r.request.page] += 1;
+  }
+  EXPECT_EQ(pages, (std::map<std::uint64_t, int>{{0, 1}, {1, 1}, {2, 1}}));
+  const auto text = std::find_if(results.begin(), results.end(), [](const auto& r) { return r.request.text; });
+  ASSERT_NE(text, results.end());
+  EXPECT_TRUE(text->page_text);
+  EXPECT_TRUE(text->pixels.empty());
+  std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(service.poll());
+
+  service.request({whole(2)});
+  service.request({});
+  std::this_thread::sleep_for(100ms);
+  EXPECT_FALSE(service.poll());
+  EXPECT_EQ(finish(service), 0u);
+}
+
+TEST(RenderService, WorkerCountsAndInlineMode) {
+  const std::string pdf = pages_pdf(2);
+  {
+    render::RenderService one(test::shared(pdf), 0, {}, false);
+    EXPECT_FALSE(one.runs_inline());
+    EXPECT_EQ(one.live_worker_count(), 1u);
+    EXPECT_EQ(finish(one), 0u);
+  }
+  render::RenderService inline_service(test::shared(pdf), 4, {}, true);
+  EXPECT_TRUE(inline_service.runs_inline());
+  EXPECT_EQ(inline_service.live_worker_count(), 0u);
+  inline_service.request({whole(1), whole(0)});
+  auto first = inline_service.poll();  // runs on this thread
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->request.page, 1u);
+  auto second = inline_service.poll();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->request.page, 0u);
+  EXPECT_FALSE(inline_service.poll());
+}
+
+TEST(RenderService, WrongPasswordFailsEveryJob) {
+  render::RenderService service(test::shared("%PDF-1.4 not really"), 2, {}, false);
+  service.request({whole(0), whole(1), render::text_request(0)});
+  auto results = poll_results(service, 3);
+  ASSERT_EQ(results.size(), 3u);
+  for (const auto& r : results) {
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(*r.error, "the document could not be parsed");
+  }
+  EXPECT_EQ(finish(service), 0u);
+}
+
+TEST(RenderService, ACrashedPageIsNotTriedAgainForItsKind) {
+  std::string pdf = pages_pdf(1);
+  pdf.replace(pdf.find("/Count 1"), 8, "/Count 2");
+  render::RenderService service(test::shared(pdf), 2, {}, false);
+  service.request({whole(1)});
+  auto crashed = poll_results(service, 1);
+  ASSERT_EQ(crashed.size(), 1u);
+  ASSERT_TRUE(crashed[0].error);
+  EXPECT_TRUE(crashed[0].error->starts_with("renderer crashed on page 2: ")) << *crashed[0].error;
+
+  // Another raster of that page is skipped at once; its text still runs, and
+  // the other page renders on a parse of its own.
+  service.request({whole(1, 1.0f), render::text_request(1), whole(0)});
+  auto next = poll_results(service, 3);
+  ASSERT_EQ(next.size(), 3u);
+  for (const auto& r : next) {
+    if (r.request == whole(1, 1.0f)) {
+      ASSERT_TRUE(r.error);
+      EXPECT_EQ(*r.error, "page 2 was skipped earlier because rendering failed or took too long");
+    } else {
+      EXPECT_FALSE(r.error) << *r.error;
+    }
+  }
+  EXPECT_EQ(finish(service), 0u);
+}
+
+TEST(RenderService, DroppingWithBusyWorkersReturnsAtOnce) {
+  std::vector<test::TestPage> pages(4, test::TestPage{612, 792, heavy_page_content(300000)});
+  render::RenderService service(test::shared(test::build_pdf(pages)), 4, {}, false);
+  service.request({whole(0, 8), whole(1, 8), whole(2, 8), whole(3, 8)});
+  // Wait until the workers are busy.
+  const auto end = std::chrono::steady_clock::now() + 30s;
+  while (std::chrono::steady_clock::now() < end) {
+    auto statuses = service.pool()->statuses.lock();
+    if (std::any_of(statuses->begin(), statuses->end(), [](const auto& s) { return s.job.has_value(); })) break;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<render::WorkerThread> handles = std::move(service).into_worker_handles();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  EXPECT_EQ(handles.size(), 4u);
+  const auto drained = std::chrono::steady_clock::now() + 30s;
+  while (render::prune_finished_workers(handles) > 0 && std::chrono::steady_clock::now() < drained) {
+    std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_EQ(handles.size(), 0u);
+}
+
+TEST(RenderService, WatchdogGivesUpHangingPagesAndReplacesWorkers) {
+  std::vector<test::TestPage> pages = {{612, 792, heavy_page_content(600000)}, {612, 792, ""}};
+  render::RenderService service(test::shared(test::build_pdf(pages)), 1, {}, false);
+  service.set_time_limit(1s);
+  service.request({whole(0, 8)});
+
+  // The first overrun happens on the shared parse: the job is requeued and a
+  // replacement worker started; the second, on a worker's own parse, fails.
+  std::optional<render::RenderResult> failure;
+  const auto end = std::chrono::steady_clock::now() + 120s;
+  while (!failure && std::chrono::steady_clock::now() < end) {
+    failure = service.poll();
+    if (!failure) std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_TRUE(failure);
+  ASSERT_TRUE(failure->error);
+  EXPECT_EQ(*failure->error,
+            "page 1 took longer than 1 s and was skipped; the page may be damaged or extremely complex");
+  EXPECT_EQ(service.pool()->counters.parses.load(), 2u);  // the shared parse, then a private one
+  {
+    auto statuses = service.pool()->statuses.lock();
+    EXPECT_EQ(statuses->size(), 2u);  // the replacement worker
+  }
+  EXPECT_GE(service.live_worker_count(), 1u);
+
+  // Every worker thread has now overrun once: waiting jobs are answered.
+  service.request({whole(1)});
+  std::optional<render::RenderResult> stuck;
+  const auto later = std::chrono::steady_clock::now() + 10s;
+  while (!stuck && std::chrono::steady_clock::now() < later) stuck = service.poll();
+  ASSERT_TRUE(stuck);
+  ASSERT_TRUE(stuck->error);
+  EXPECT_EQ(*stuck->error,
+            "all render workers exceeded their time limits; close and reopen the document to try again");
+  EXPECT_EQ(finish(service, 60s), 0u);
+}
+
+TEST(RenderService, WorkerThreadsAreNamed) {
+  render::RenderService service(test::shared(pages_pdf(1)), 2, {}, false);
+  // The threads name themselves as they start.
+  std::set<std::string> names;
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  while (!(names.contains("bf-render-0") && names.contains("bf-render-1")) && std::chrono::steady_clock::now() < end) {
+    names.clear();
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+      std::ifstream comm(entry.path() / "comm");
+      std::string name;
+      std::getline(comm, name);
+      names.insert(name);
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_TRUE(names.contains("bf-render-0"));
+  EXPECT_TRUE(names.contains("bf-render-1"));
+  EXPECT_EQ(render::system_thread_name("brightfolio-render-12"), "bf-render-12");
+  EXPECT_EQ(finish(service), 0u);
+}
+
+}  // namespace
