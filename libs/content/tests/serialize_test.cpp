@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "round_trip.hpp"
 #include "test_bytes.hpp"
 
 using namespace quill;
@@ -41,30 +42,6 @@ TEST(Serialize, ListAndEmptyList) {
   EXPECT_EQ(content::serialize(operations), "q\n0.5 w\nQ\n");
 }
 
-// Parses, writes, and parses the written form again: the operators, the
-// operands as written, and the inline images must agree, and writing again
-// must give the same bytes.
-void expect_round_trip(const std::string& source) {
-  const auto first = content::parse(source);
-  const auto bytes = content::serialize(first.operations);
-  const auto second = content::parse(bytes);
-  EXPECT_EQ(second.skipped, 0u) << bytes;
-  ASSERT_EQ(second.operations.size(), first.operations.size()) << bytes;
-  for (std::size_t i = 0; i < first.operations.size(); ++i) {
-    const auto& a = first.operations[i];
-    const auto& b = second.operations[i];
-    EXPECT_EQ(a.op, b.op);
-    ASSERT_EQ(a.operands.size(), b.operands.size());
-    for (std::size_t j = 0; j < a.operands.size(); ++j) EXPECT_EQ(written(a.operands[j]), written(b.operands[j]));
-    ASSERT_EQ(a.inline_image.has_value(), b.inline_image.has_value());
-    if (a.inline_image) {
-      EXPECT_TRUE(a.inline_image->dictionary.eq(b.inline_image->dictionary));
-      EXPECT_EQ(a.inline_image->data, b.inline_image->data);
-    }
-  }
-  EXPECT_EQ(content::serialize(second.operations), bytes);
-}
-
 TEST(Serialize, RoundTrips) {
   const std::string cases[] = {
       "q 1.0 0 0 1.0 72 720 cm BT /F1 12 Tf (Hello \\(world\\)) Tj ET Q",
@@ -76,7 +53,7 @@ TEST(Serialize, RoundTrips) {
   };
   for (const std::string& source : cases) {
     SCOPED_TRACE(source);
-    expect_round_trip(source);
+    content_test::expect_round_trip(content::parse(source));
   }
 }
 

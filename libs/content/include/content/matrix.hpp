@@ -1,5 +1,6 @@
 #pragma once
 // Matrices read from operands ("cm", "Tm") and boxes mapped through them.
+// Pure functions; any thread.
 
 #include <array>
 #include <optional>

@@ -1,6 +1,7 @@
 #pragma once
 // One content-stream operation: an operator keyword with its operands, or an
-// inline image. Plain value; it owns its operator bytes, operands and image.
+// inline image. Plain value; it owns its operator bytes, operands and image,
+// and may be moved between threads or read from several at once.
 
 #include <cstddef>
 #include <optional>

@@ -1,7 +1,8 @@
 #pragma once
 // Segmented content: the content streams of a page joined into one buffer,
 // each stream's bytes followed by one space, with the offsets just past each
-// stream's space. Maps offsets back to their stream.
+// stream's space. Maps offsets back to their stream. Plain values and pure
+// functions; any thread.
 
 #include <cstddef>
 #include <span>

@@ -1,7 +1,8 @@
 #pragma once
 // Writing operations back as content-stream bytes, in normalised form:
 // comments and the source's spacing disappear, operands come out as the object
-// serialiser writes them, inline-image data byte for byte as stored.
+// serialiser writes them, inline-image data byte for byte as stored. Pure
+// function; any thread.
 
 #include <span>
 
