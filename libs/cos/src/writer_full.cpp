@@ -132,7 +132,8 @@ std::expected<Buffer, Error> Document::write_full(const SaveOptions& options) co
       dropped.insert(id);
       continue;
     }
-    if (items.size() >= limits::max_written_object_number) return std::unexpected(too_many_objects());
+    // New numbers stay below 4294967295, so next_number below never wraps.
+    if (items.size() + 1 >= limits::max_written_object_number) return std::unexpected(too_many_objects());
     renumber.emplace(id, static_cast<std::uint32_t>(items.size() + 1));
     items.push_back(WriteItem{id, object->is_stream()});
     for_each_reference(*object, [&](const ObjectId& ref) { queue.push_back(ref); });
