@@ -200,15 +200,17 @@ bool CharMap::visit(bool (*fn)(void*, std::uint32_t, std::uint32_t), void* ctx) 
   }
 }
 
-std::optional<Font> Font::open(Bytes bytes) {
-  if (!has_sfnt_version(bytes)) return std::nullopt;
+std::optional<Font> Font::open(Bytes bytes) { return open_at(bytes, 0); }
+
+std::optional<Font> Font::open_at(Bytes bytes, std::size_t directory) {
+  if (directory > bytes.size() || !has_sfnt_version(bytes.subspan(directory))) return std::nullopt;
   Font font;
   font.bytes_ = bytes;
-  const std::size_t count = u16(bytes, 4);
-  if (12 + 16 * count > bytes.size()) return std::nullopt;
+  const std::size_t count = u16(bytes, directory + 4);
+  if (directory + 12 + 16 * count > bytes.size()) return std::nullopt;
   font.records_.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t at = 12 + 16 * i;
+    const std::size_t at = directory + 12 + 16 * i;
     TableRecord r{u32(bytes, at), u32(bytes, at + 4), u32(bytes, at + 8), u32(bytes, at + 12), at};
     if (!font.records_.empty() && r.tag <= font.records_.back().tag) font.sorted_ = false;
     font.records_.push_back(r);

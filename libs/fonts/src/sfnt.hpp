@@ -84,6 +84,9 @@ class Font {
   // None unless the bytes have an sfnt version (a collection is none) and a
   // table directory that lies inside them.
   static std::optional<Font> open(Bytes bytes);
+  // The same for a directory elsewhere in the bytes (a collection's first
+  // font); table offsets still count from the start of the bytes.
+  static std::optional<Font> open_at(Bytes bytes, std::size_t directory);
 
   Bytes bytes() const { return bytes_; }
   const std::vector<TableRecord>& records() const { return records_; }
