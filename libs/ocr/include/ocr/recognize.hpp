@@ -1,0 +1,26 @@
+// Recognising the words of an image.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <vector>
+
+#include "ocr/engine.hpp"
+#include "ocr/line_words.hpp"
+#include "ocr/ocr_error.hpp"
+
+namespace quill::ocr {
+
+// One recognised line: its words in reading order.
+using RecognizedLine = std::vector<Word>;
+
+// The lines of words of an image (8-bit samples, rows top to bottom, RGBA,
+// RGB or grey, as prepare_image takes it). Lines without words are left out;
+// an image without text gives no lines. Safe to call from several threads on
+// one engine.
+std::expected<std::vector<RecognizedLine>, OcrError> recognize(const Engine& engine,
+                                                               std::span<const std::uint8_t> image,
+                                                               std::uint32_t width, std::uint32_t height);
+
+}  // namespace quill::ocr
