@@ -58,7 +58,9 @@ std::vector<Run> visual_runs(std::string_view text) {
     return {{0, text.size(), 0}};
   }
   // Rule L1 (trailing white space and separators back to the paragraph level).
-  fribidi_reorder_line(0, types.data(), n, 0, direction, levels.data(), nullptr, nullptr);
+  if (fribidi_reorder_line(0, types.data(), n, 0, direction, levels.data(), nullptr, nullptr) == 0) {
+    return {{0, text.size(), 0}};
+  }
 
   std::vector<Run> runs;
   for (std::size_t i = 0; i < chars.size(); ++i) {

@@ -121,9 +121,15 @@ TEST(FontFileCheck, InstalledFonts) {
   const std::filesystem::path dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   const std::filesystem::path inter = "/usr/share/fonts/opentype/inter/Inter-Regular.otf";
   const std::filesystem::path nimbus = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
-  if (std::filesystem::exists(dejavu)) EXPECT_EQ(verdict(read_file(dejavu)), "ok");
-  if (std::filesystem::exists(inter)) EXPECT_EQ(verdict(read_file(inter)), "ok");  // CFF outlines
-  if (std::filesystem::exists(nimbus)) EXPECT_EQ(verdict(read_file(nimbus)), kRestricted);
+  if (std::filesystem::exists(dejavu)) {
+    EXPECT_EQ(verdict(read_file(dejavu)), "ok");
+  }
+  if (std::filesystem::exists(inter)) {
+    EXPECT_EQ(verdict(read_file(inter)), "ok");  // CFF outlines
+  }
+  if (std::filesystem::exists(nimbus)) {
+    EXPECT_EQ(verdict(read_file(nimbus)), kRestricted);  // fsType 0x0004
+  }
   for (const auto& face : fonts::builtin_fonts()) {
     SCOPED_TRACE(std::string(face.family));
     EXPECT_TRUE(fonts::check_font_file(face.bytes));

@@ -116,7 +116,9 @@ TEST(FontNames, InstalledFonts) {
     SCOPED_TRACE(std::string(face.family));
     EXPECT_TRUE(fonts::font_embedding_policy(face.bytes));
   }
-  if (const auto* inter = fonts::inter_regular_face()) EXPECT_TRUE(fonts::font_embedding_policy(inter->bytes));
+  if (const auto* inter = fonts::inter_regular_face()) {
+    EXPECT_TRUE(fonts::font_embedding_policy(inter->bytes));
+  }
 }
 
 }  // namespace
