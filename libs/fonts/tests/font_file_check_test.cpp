@@ -5,8 +5,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
+
+#include "test_objects.hpp"
 
 #include "fonts/builtin_faces.hpp"
+#include "fonts/font_coverage.hpp"
+#include "fonts/font_names.hpp"
+#include "fonts/glyph_outline.hpp"
+#include "fonts/text_row_shaping.hpp"
+#include "fonts/type0_writer.hpp"
 #include "sfnt_edit.hpp"
 #include "test_truetype.hpp"
 
@@ -133,6 +141,33 @@ TEST(FontFileCheck, InstalledFonts) {
   for (const auto& face : fonts::builtin_fonts()) {
     SCOPED_TRACE(std::string(face.family));
     EXPECT_TRUE(fonts::check_font_file(face.bytes));
+  }
+}
+
+// Damaged files: every entry point that reads a font file gives a verdict or
+// an error, never reads past the data (the sanitizers watch this).
+TEST(FontFileCheck, DamagedFilesNeverCrash) {
+  TestTrueType base;
+  base.glyphs = {{false, 500}, {true, 600}, {true, 700}};
+  base.unicode_cmap = {{'a', 1}, {'b', 2}, {0x0627, 2}};
+  SfntTables tables = SfntTables::read(build_truetype(base));
+  tables.tables["OS/2"] = os2_table(0);
+  tables.tables["CFF "] = ByteVec{1, 0, 4, 1, 0, 1, 1, 1, 0x41, 0, 1, 1, 1, 0x20, 0, 0, 0, 0};
+  const ByteVec original = tables.write();
+  std::mt19937 random(12345);
+  for (int round = 0; round < 400; ++round) {
+    ByteVec font = original;
+    const int flips = 1 + static_cast<int>(random() % 8);
+    for (int i = 0; i < flips; ++i) font[random() % font.size()] = static_cast<std::uint8_t>(random());
+    if (round % 10 == 0) font.resize(random() % font.size());
+    (void)fonts::check_font_file(font);
+    (void)fonts::font_embedding_policy(font);
+    (void)fonts::font_file_covers_text(font, "ab\u0627");
+    (void)fonts::shape_text_row(font, "ab \u0627");
+    (void)fonts::outline_char(font, U'a');
+    TestDocument doc;
+    cos::Dictionary resources;
+    (void)fonts::embed_font_file(doc.doc, resources, font, "Damaged");
   }
 }
 
