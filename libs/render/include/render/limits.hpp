@@ -51,3 +51,52 @@ inline constexpr std::size_t interpreter_store_bytes = 256u * 1024 * 1024;
 inline constexpr std::int64_t max_font_scan_objects = 500'000;
 
 }  // namespace quill::render
+
+// ---- Document inspection ----
+
+namespace quill::render {
+
+// Nesting of an object converted for inspection; a dictionary costs two
+// levels (the dictionary, then its values).
+inline constexpr std::size_t max_inspect_nesting = 100;
+// References one dereference follows; the next lookup fails.
+inline constexpr std::uint32_t max_reference_steps = 127;
+// Page tree walk: nodes deeper than this are skipped; at most this many pages.
+inline constexpr std::uint32_t max_page_tree_depth = 256;
+inline constexpr std::uint64_t max_inspected_pages = 4'294'967'295;
+// Nodes visited from a page up its /Parent chain for its fonts.
+inline constexpr std::size_t max_font_resource_nodes = 100;
+// Name trees (destinations, embedded files).
+inline constexpr std::uint32_t max_name_tree_depth = 32;
+// Destinations naming destinations.
+inline constexpr std::uint32_t max_destination_depth = 8;
+// Bookmarks read, and levels of nesting.
+inline constexpr std::size_t max_outline_items = 10'000;
+inline constexpr std::size_t max_outline_levels = 33;
+// Page labels: entries of the number tree, its depth, prefix and label bytes.
+inline constexpr std::uint64_t page_label_budget = 200'000;
+inline constexpr std::uint32_t max_page_label_depth = 32;
+inline constexpr std::size_t max_raw_label_prefix = 2050;
+inline constexpr std::size_t max_label_prefix = 1024;
+inline constexpr std::size_t max_label_bytes = 1024;
+inline constexpr std::uint64_t max_label_prefix_total = 4'194'304;
+inline constexpr std::uint64_t max_label_total = 4'194'304;
+// Links: /State elements read, remote file and destination name bytes.
+inline constexpr std::size_t max_ocg_state_elements = 1024;
+inline constexpr std::size_t max_remote_file_bytes = 4096;
+inline constexpr std::size_t max_remote_destination_bytes = 1024;
+// References read from optional-content radio groups.
+inline constexpr std::uint64_t radio_group_budget = 4096;
+// Custom entries of the information dictionary listed.
+inline constexpr std::size_t max_custom_info = 256;
+// Bytes of an XFA configuration read.
+inline constexpr std::uint64_t max_xfa_config_bytes = 16'777'216;
+// Form fields: nesting, and /Parent steps from a widget to its root.
+inline constexpr std::uint32_t max_field_depth = 32;
+inline constexpr std::size_t max_orphan_chain = 64;
+// Memory of a document load for inspection, and the decoded size of an
+// attachment.
+inline constexpr std::uint64_t inspect_load_limit = 268'435'456;
+inline constexpr std::uint64_t attachment_decode_limit = 1'073'741'824;
+
+}  // namespace quill::render
