@@ -1,6 +1,7 @@
 #include "mupdf_base.hpp"
 
 #include <cstring>
+#include <thread>
 #include <string_view>
 
 #include <fonts/substitution.hpp>
@@ -10,8 +11,17 @@
 namespace quill::render {
 namespace {
 
-void lock_fn(void* user, int lock) { static_cast<std::mutex*>(user)[lock].lock(); }
-void unlock_fn(void* user, int lock) { static_cast<std::mutex*>(user)[lock].unlock(); }
+void lock_fn(void* user, int lock) {
+  auto* locks = static_cast<LockSet*>(user);
+  if (lock == FZ_LOCK_ALLOC) locks->alloc.lock();
+  else locks->others[static_cast<std::size_t>(lock)].lock();
+}
+
+void unlock_fn(void* user, int lock) {
+  auto* locks = static_cast<LockSet*>(user);
+  if (lock == FZ_LOCK_ALLOC) locks->alloc.unlock();
+  else locks->others[static_cast<std::size_t>(lock)].unlock();
+}
 
 // MuPDF errors are returned as values; its own printing is silenced.
 void ignore_error(void*, const char*) {}
@@ -33,9 +43,17 @@ void on_warning(void* user, const char* message) {
 
 }  // namespace
 
+void SpinLock::lock() noexcept {
+  for (unsigned spins = 0;; ++spins) {
+    if (!locked_.load(std::memory_order_relaxed) && !locked_.exchange(true, std::memory_order_acquire)) return;
+    if (spins % 64 == 63) std::this_thread::yield();
+    else __builtin_ia32_pause();
+  }
+}
+
 std::shared_ptr<MupdfBase> MupdfBase::create() {
   std::shared_ptr<MupdfBase> base(new MupdfBase());
-  base->locks_context_.user = base->locks_.data();
+  base->locks_context_.user = &base->locks_;
   base->locks_context_.lock = lock_fn;
   base->locks_context_.unlock = unlock_fn;
   base->base_ = fz_new_context(nullptr, &base->locks_context_, interpreter_store_bytes);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -29,6 +30,24 @@ struct ContextState {
   WarningRecord* warnings = nullptr;
 };
 
+// A lock that spins (yielding now and then) instead of sleeping.
+class SpinLock {
+ public:
+  void lock() noexcept;
+  void unlock() noexcept { locked_.store(false, std::memory_order_release); }
+
+ private:
+  std::atomic<bool> locked_{false};
+};
+
+// The locks MuPDF asks for. It takes its allocation lock around every
+// malloc, free and reference count: a short critical section that every
+// worker takes very often, served far better by spinning than by sleeping.
+struct LockSet {
+  SpinLock alloc;
+  std::array<std::mutex, FZ_LOCK_MAX> others;
+};
+
 class MupdfBase {
  public:
   // None when MuPDF cannot create a context (out of memory).
@@ -49,7 +68,7 @@ class MupdfBase {
   MupdfBase() = default;
   fz_context* clone();
 
-  std::array<std::mutex, FZ_LOCK_MAX> locks_;
+  LockSet locks_;
   fz_locks_context locks_context_{};
   fz_context* base_ = nullptr;
   std::mutex clone_mutex_;

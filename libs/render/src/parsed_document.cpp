@@ -126,21 +126,38 @@ std::shared_ptr<ParsedDocument> parse_document(const std::shared_ptr<MupdfBase>&
   }
 }
 
+bool CancellableLock::acquire(const Flag* cancel, const Flag* stop) {
+  std::unique_lock lock(mutex_);
+  while (held_) {
+    if ((cancel != nullptr && cancel->get()) || (stop != nullptr && stop->get())) return false;
+    freed_.wait_for(lock, parse_wait_slice);
+  }
+  held_ = true;
+  return true;
+}
+
+void CancellableLock::release() {
+  {
+    std::lock_guard lock(mutex_);
+    held_ = false;
+  }
+  freed_.notify_one();
+}
+
 DocumentSession::DocumentSession(InterpreterContext& context, ParsedDocument& document, const Flag* cancel,
                                  const Flag* stop)
-    : context_(context), lock_(document.lock, std::defer_lock) {
-  while (!lock_.try_lock_for(parse_wait_slice)) {
-    if ((cancel != nullptr && cancel->get()) || (stop != nullptr && stop->get())) return;
-  }
-  context_.state().document = &document;
+    : context_(context), document_(document) {
+  held_ = document_.lock.acquire(cancel, stop);
+  if (held_) context_.state().document = &document_;
 }
 
 DocumentSession::~DocumentSession() { release(); }
 
 void DocumentSession::release() {
-  if (!lock_.owns_lock()) return;
+  if (!held_) return;
   context_.state().document = nullptr;
-  lock_.unlock();
+  held_ = false;
+  document_.lock.release();
 }
 
 }  // namespace quill::render

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -17,6 +18,20 @@
 #include "render/shared_flag.hpp"
 
 namespace quill::render {
+
+// A lock that a waiter may give up: waiting re-checks a cancel and a stop
+// flag every slice.
+class CancellableLock {
+ public:
+  // False when `cancel` or `stop` was raised before the lock came free.
+  bool acquire(const Flag* cancel, const Flag* stop);
+  void release();
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable freed_;
+  bool held_ = false;
+};
 
 // What a font's dictionaries say about it, for the font hooks.
 struct FontFacts {
@@ -35,7 +50,7 @@ class ParsedDocument {
   std::uint64_t page_count() const { return page_count_; }
 
   // Held while MuPDF works in the document.
-  std::timed_mutex lock;
+  CancellableLock lock;
 
   // Under `lock`: the facts of the fonts named `name`, read from the document
   // on first use.
@@ -71,12 +86,13 @@ class DocumentSession {
   DocumentSession(const DocumentSession&) = delete;
   DocumentSession& operator=(const DocumentSession&) = delete;
 
-  bool held() const { return lock_.owns_lock(); }
+  bool held() const { return held_; }
   void release();
 
  private:
   InterpreterContext& context_;
-  std::unique_lock<std::timed_mutex> lock_;
+  ParsedDocument& document_;
+  bool held_ = false;
 };
 
 }  // namespace quill::render
