@@ -176,10 +176,22 @@ std::expected<Document, Error> Document::load(BufferPtr bytes, SecuritySource so
 
   // Step 7: rebuild from the object headers, then unlock the new trailer.
   if (rebuild) {
+    const bool decrypting = document.security[0] != nullptr;
     if (auto rebuilt = rebuild_xref_from_headers(document, warnings); !rebuilt)
       return std::unexpected(rebuilt.error());
+    const std::string rebuilt_warning = warnings.back();
     if (auto secured = set_up_security(document, source, warnings); !secured)
       return std::unexpected(secured.error());
+    // Encrypted object streams could not be read while the rebuild ran
+    // without the key; their members would otherwise be lost.
+    if (!decrypting && document.security[0]) {
+      auto count = add_members_after_unlock(document);
+      if (!count) return std::unexpected(count.error());
+      if (*count) {
+        auto at = std::find(warnings.rbegin(), warnings.rend(), rebuilt_warning);
+        if (at != warnings.rend()) *at = rebuilt_index_warning(**count);
+      }
+    }
   }
 
   // Step 8: the number no object may have, and where new numbers start.

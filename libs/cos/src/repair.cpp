@@ -107,6 +107,35 @@ void strip_trailer(Dictionary& trailer) {
     trailer.remove(key);
 }
 
+// Each number once, where its first header stands.
+std::vector<std::uint32_t> numbers_in_scan_order(const std::vector<parser::ObjectHeader>& headers) {
+  std::vector<std::uint32_t> order;
+  std::unordered_set<std::uint32_t> seen;
+  for (const auto& h : headers)
+    if (seen.insert(h.number).second) order.push_back(h.number);
+  return order;
+}
+
+// Members of the object streams among the numbers, for numbers the map does
+// not list yet: a direct header wins, and the first stream in scan order wins
+// among streams. Streams that do not load or decode add nothing.
+void add_object_stream_members(const Document& document, const std::vector<std::uint32_t>& scan_order,
+                               XrefMap& map) {
+  for (std::uint32_t number : scan_order) {
+    auto loaded = document.load_object(number);
+    if (!loaded) continue;
+    const Stream* stream = (*loaded)->as_stream();
+    if (!stream || !first_type_is(stream->dict, "ObjStm")) continue;
+    auto index = document.object_stream_index(number);
+    if (!index) continue;
+    const auto& entries = (*index)->entries;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (!entries[i] || map.contains(entries[i]->number)) continue;
+      map.emplace(entries[i]->number, XrefEntry::compressed(number, static_cast<std::uint32_t>(i)));
+    }
+  }
+}
+
 struct TrailerChoice {
   std::optional<Dictionary> trailer;
   CatalogCheck score = CatalogCheck::Unusable;
@@ -188,12 +217,7 @@ std::expected<void, Error> rebuild_xref_from_headers(Document& document, std::ve
   HeaderIndex by_number = header_map(headers);
   if (by_number.empty()) return std::unexpected(Error::syntax("no objects found", 0));
 
-  std::vector<std::uint32_t> scan_order;
-  {
-    std::unordered_set<std::uint32_t> seen;
-    for (const auto& h : headers)
-      if (seen.insert(h.number).second) scan_order.push_back(h.number);
-  }
+  std::vector<std::uint32_t> scan_order = numbers_in_scan_order(headers);
   std::vector<std::size_t> markers = occurrences(text, xref_type_marker);
   std::vector<std::size_t> xref_candidates;  // header offsets, file order
   for (const auto& h : headers) {
@@ -212,19 +236,7 @@ std::expected<void, Error> rebuild_xref_from_headers(Document& document, std::ve
   document.xref = rebuilt_index(map);
   if (auto cleared = empty_caches(document); !cleared) return cleared;
 
-  for (std::uint32_t number : scan_order) {
-    auto loaded = document.load_object(number);
-    if (!loaded) continue;
-    const Stream* stream = (*loaded)->as_stream();
-    if (!stream || !first_type_is(stream->dict, "ObjStm")) continue;
-    auto index = document.object_stream_index(number);
-    if (!index) continue;
-    const auto& entries = (*index)->entries;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      if (!entries[i] || map.contains(entries[i]->number)) continue;
-      map.emplace(entries[i]->number, XrefEntry::compressed(number, static_cast<std::uint32_t>(i)));
-    }
-  }
+  add_object_stream_members(document, scan_order, map);
   const std::size_t count = map.size();
   document.xref = rebuilt_index(std::move(map));
   if (auto cleared = empty_caches(document); !cleared) return cleared;
@@ -264,8 +276,26 @@ std::expected<void, Error> rebuild_xref_from_headers(Document& document, std::ve
   strip_trailer(*choice.trailer);
   document.trailer = std::move(*choice.trailer);
   document.revisions = std::make_shared<const std::vector<XrefRevision>>();
-  warnings.push_back(fmt::format("rebuilt cross-reference index from {} object headers", count));
+  warnings.push_back(rebuilt_index_warning(count));
   return {};
+}
+
+std::string rebuilt_index_warning(std::size_t count) {
+  return fmt::format("rebuilt cross-reference index from {} object headers", count);
+}
+
+std::expected<std::optional<std::size_t>, Error> add_members_after_unlock(Document& document) {
+  const XrefMap* current = document.xref->table.map();
+  if (!current) return std::nullopt;
+  std::vector<std::uint32_t> scan_order = numbers_in_scan_order(parser::scan_object_headers(document.file_bytes()));
+  XrefMap map = *current;
+  std::size_t before = map.size();
+  add_object_stream_members(document, scan_order, map);
+  if (map.size() == before) return std::nullopt;
+  std::size_t count = map.size();
+  document.xref = rebuilt_index(std::move(map));
+  if (auto cleared = empty_caches(document); !cleared) return std::unexpected(cleared.error());
+  return count;
 }
 
 }  // namespace quill::cos

@@ -53,7 +53,7 @@ inline bool have_tool(std::string_view name) {
 // The command's standard output; nothing when it exits with a status other
 // than 0 or 3 (qpdf's "succeeded with warnings").
 inline std::optional<std::string> run(const std::string& command) {
-  FILE* pipe = ::popen(command.c_str(), "r");
+  FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
   if (!pipe) return std::nullopt;
   std::string out;
   char buffer[65536];

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,5 +45,14 @@ bool xref_needs_augmenting(const Document& document);
 // and the object streams they hold. Fails with "no objects found" or "no
 // document catalog found" (Syntax at 0), or LockPoisoned.
 std::expected<void, Error> rebuild_xref_from_headers(Document& document, std::vector<std::string>& warnings);
+
+// "rebuilt cross-reference index from {count} object headers"
+std::string rebuilt_index_warning(std::size_t count);
+
+// After a rebuild made before the file's encryption was known, the object
+// streams could not be decoded: with the handler now in place, adds the
+// members of object streams whose numbers the index lacks. Gives the new
+// number of index entries, or nothing when nothing was added.
+std::expected<std::optional<std::size_t>, Error> add_members_after_unlock(Document& document);
 
 }  // namespace quill::cos
