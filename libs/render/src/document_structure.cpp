@@ -3,6 +3,7 @@
 #include "render/info_entries.hpp"
 #include "render/inspection_values.hpp"
 #include "render/limits.hpp"
+#include "render/page_labels.hpp"
 
 namespace quill::render {
 namespace {
@@ -44,6 +45,7 @@ void collect_document_structure(const InspectContext& context, DocumentInspectio
   if (!catalog_result) return;
   const cos::Dictionary& catalog = **catalog_result;
   report.marked = is_marked(source, catalog);
+  apply_page_labels(context, catalog, report);
 
   if (const cos::Dictionary* names = entry_dictionary(source, catalog, "Names")) {
     if (names->contains_key("JavaScript")) report.has_javascript = true;
