@@ -467,3 +467,51 @@ TEST(LoadCorpus, SampleFilesPageCounts) {
   }
   EXPECT_GT(checked, 20u);
 }
+
+// Truncated and bit-flipped copies of a real file: every load ends in a
+// document or one of the loader's errors, and every object then loads or
+// fails as a value (the sanitizers watch the rest).
+TEST(LoadCorpus, MutatedCopiesOpenOrFailCleanly) {
+  if (!have_libtasn1()) GTEST_SKIP() << "libtasn1.pdf is not installed";
+  std::vector<std::string> originals = {load_fixture::read_file(load_fixture::libtasn1)};
+  TempDir dir;
+  if (load_fixture::have_tool("qpdf") &&
+      run(fmt::format("qpdf --object-streams=disable --encrypt '' o 128 --use-aes=y -- {} {}",
+                      quoted(load_fixture::libtasn1), quoted(dir / "aes.pdf"))))
+    originals.push_back(load_fixture::read_file(dir / "aes.pdf"));
+  auto walk = [](const std::string& bytes) {
+    auto doc = load(bytes);
+    if (!doc) {
+      EXPECT_TRUE(is_expected_failure(doc.error())) << doc.error().message();
+      return;
+    }
+    cos::Document walker = doc->clone();
+    for (std::uint32_t number : walker.object_numbers()) {
+      auto object = walker.load_object_cached(number);
+      if (object && (*object)->as_stream()) (void)(*object)->as_stream()->decode_lenient(16 << 20);
+    }
+  };
+  std::uint64_t state = 0x9E3779B97F4A7C15ULL;
+  auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (std::size_t k = 0; k < originals.size(); ++k) {
+    const std::string& original = originals[k];
+    // The encrypted copy is slower to walk; fewer copies of it.
+    const int points = k == 0 ? 100 : 30;
+    const int copies = k == 0 ? 40 : 12;
+    for (int i = 1; i <= points; ++i) {
+      SCOPED_TRACE(fmt::format("cut at {}", original.size() * i / (points + 1)));
+      walk(original.substr(0, original.size() * i / (points + 1)));
+    }
+    for (int copy = 0; copy < copies; ++copy) {
+      std::string bytes = original;
+      for (int flip = 0; flip < 20; ++flip) bytes[next() % bytes.size()] = static_cast<char>(next());
+      SCOPED_TRACE(fmt::format("flipped copy {}", copy));
+      walk(bytes);
+    }
+  }
+}
