@@ -25,9 +25,7 @@ void append_utf8(std::string& out, char32_t c) {
 
 std::string alphabet_whitelist() {
   std::string out;
-  for (char32_t c : recognition_alphabet) {
-    if (c != U' ') append_utf8(out, c);
-  }
+  for (char32_t c : recognition_alphabet) append_utf8(out, c);
   return out;
 }
 

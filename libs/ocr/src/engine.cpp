@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <mutex>
 #include <system_error>
 
 #include "engine_impl.hpp"
@@ -14,6 +15,13 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view engine_path = "ocr engine";
+
+// Tesseract keeps some parameters process-wide and sets them while a model
+// loads, so loads never overlap; recognition itself runs in parallel.
+std::mutex& init_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
 
 OcrError load_error(const fs::path& path, std::string message) {
   return OcrError{OcrError::Load{path.string(), std::move(message)}};
@@ -57,6 +65,7 @@ std::expected<void, OcrError> load_model(const fs::path& path, tesseract::OcrEng
   if (!name) return std::unexpected(load_error(path, name.error()));
   try {
     tesseract::TessBaseAPI api;
+    std::lock_guard lock(init_mutex());
     if (api.Init(name->dir.c_str(), name->language.c_str(), mode) != 0) {
       return std::unexpected(load_error(path, "Tesseract could not load the model"));
     }
@@ -78,6 +87,7 @@ const ModelPaths& Engine::models() const { return impl_->models; }
 std::expected<TesseractPtr, OcrError> Engine::Impl::make_instance() const {
   try {
     auto api = std::make_unique<tesseract::TessBaseAPI>();
+    std::lock_guard lock(init_mutex());
     if (api->Init(data_dir.c_str(), language.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
       return std::unexpected(load_error(models.recognition, "Tesseract could not load the model"));
     }

@@ -14,8 +14,9 @@ inline constexpr std::u32string_view recognition_alphabet =
 
 static_assert(recognition_alphabet.size() == 96);
 
-// The alphabet without the space, as UTF-8: the characters recognition may
-// report (spaces separate words and are never recognised as characters).
+// The alphabet as UTF-8, the space included: the line recogniser finds
+// word breaks through its space class, which a list without it would switch
+// off.
 std::string alphabet_whitelist();
 
 }  // namespace quill::ocr
