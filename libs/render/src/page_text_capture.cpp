@@ -1,15 +1,28 @@
-// Placeholder until the glyph capture and the text assembly exist: every page
-// within the document has empty text.
 #include "render/page_text_capture.hpp"
 
 #include "page_access.hpp"
+#include "render/glyph_grouping.hpp"
+#include "render/span_repeats.hpp"
+#include "text_device.hpp"
 
 namespace quill::render {
 
 std::expected<PageText, std::string> capture_page_text(const PageAccess& pages, std::uint64_t page_index,
-                                                       const InterpreterSettings&, TextCaptureOptions) {
+                                                       const InterpreterSettings& settings,
+                                                       TextCaptureOptions options) {
   if (page_index >= pages.page_count) return std::unexpected(std::string("the page could not be read"));
-  return PageText{};
+  TextCapture capture(std::move(options));
+  const TextRunOutcome run = run_text_device(pages, page_index, settings, capture);
+  // Half a page's text is not the page's text.
+  if (run.cancelled) return std::unexpected(std::string("the text capture was cancelled"));
+  capture.finish_actual_text();
+  TextCapture::Result captured = capture.take();
+  replace_span_repeats(captured.glyphs, captured.spans);
+  if (captured.mixed_span) {
+    return std::unexpected(std::string(
+        "a replacement text span mixes included and excluded content; disable the exclusions to count this page"));
+  }
+  return group_and_assemble(std::move(captured.glyphs), run.width, run.height);
 }
 
 }  // namespace quill::render

@@ -99,4 +99,19 @@ inline constexpr std::size_t max_orphan_chain = 64;
 inline constexpr std::uint64_t inspect_load_limit = 268'435'456;
 inline constexpr std::uint64_t attachment_decode_limit = 1'073'741'824;
 
+// ---- Page text ----
+
+// Glyphs the interpreter may hand the text capture for one page. Pages that
+// draw form XObjects within each other can paint billions of glyphs; the
+// capture stops here and keeps the text so far, with a warning.
+inline constexpr std::uint64_t max_page_glyphs = 2'000'000;
+// The search for copies of a replacement-text span: cells around one span,
+// and work units for the whole page.
+inline constexpr std::uint64_t max_span_repeat_cells = 4096;
+inline constexpr std::uint64_t span_repeat_budget = 4'194'304;
+// Earlier runs compared with a line run when looking for a run drawn twice.
+inline constexpr std::uint32_t repeated_run_budget = 32;
+// Overlap tests per glyph, on average, when a line's glyph ranges overlap.
+inline constexpr std::uint64_t line_overlap_budget_per_glyph = 16;
+
 }  // namespace quill::render

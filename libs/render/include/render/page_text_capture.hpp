@@ -5,20 +5,12 @@
 #include <cstdint>
 #include <expected>
 #include <string>
-#include <unordered_set>
 
+#include "render/glyph_capture.hpp"
 #include "render/interpreter_settings.hpp"
 #include "render/page_text.hpp"
 
 namespace quill::render {
-
-// Content left out of the text. The default leaves nothing out.
-struct TextCaptureOptions {
-  std::unordered_set<std::uint32_t> excluded_mcids;
-  bool exclude_tables = false;  // Table, TBody, THead, TFoot, TR, TH, TD
-  bool exclude_code = false;    // Code
-  bool exclude_images = false;  // Figure, and invisible text
-};
 
 // The parsed document as a capture reaches it: the job's interpreter
 // context, which holds the document's lock for the whole capture.
