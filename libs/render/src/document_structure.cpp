@@ -1,8 +1,11 @@
 #include "render/document_structure.hpp"
 
+#include "render/annotations.hpp"
+#include "render/attachments.hpp"
 #include "render/info_entries.hpp"
 #include "render/inspection_values.hpp"
 #include "render/limits.hpp"
+#include "render/outline.hpp"
 #include "render/page_labels.hpp"
 
 namespace quill::render {
@@ -46,8 +49,11 @@ void collect_document_structure(const InspectContext& context, DocumentInspectio
   const cos::Dictionary& catalog = **catalog_result;
   report.marked = is_marked(source, catalog);
   apply_page_labels(context, catalog, report);
+  collect_outline(context, catalog, report);
+  collect_annotations(context, report);
 
   if (const cos::Dictionary* names = entry_dictionary(source, catalog, "Names")) {
+    collect_embedded_files(context, catalog, report);
     if (names->contains_key("JavaScript")) report.has_javascript = true;
   }
   if (opens_with_javascript(source, catalog)) report.has_javascript = true;

@@ -12,6 +12,7 @@
 #include <cos/shared_bytes.hpp>
 
 #include "mupdf_object_source.hpp"
+#include "render/document_structure.hpp"
 #include "render/inspect_context.hpp"
 #include "render/object_source.hpp"
 
@@ -111,6 +112,18 @@ inline std::unique_ptr<render::ObjectSource> source_of(Reader reader, const std:
 
 inline std::string reader_name(const testing::TestParamInfo<Reader>& info) {
   return info.param == Reader::Own ? "Own" : "Mupdf";
+}
+
+// The structure reader's report over one reading of the file, with one
+// page entry per page the reading finds.
+inline render::DocumentInspection structure_of(const std::string& pdf, Reader reader = Reader::Own) {
+  render::DocumentInspection report;
+  auto source = source_of(reader, pdf);
+  if (!source) return report;
+  render::InspectContext context(*source);
+  for (std::size_t i = 0; i < context.page_ids.size(); ++i) report.pages.push_back({std::to_string(i + 1)});
+  render::collect_document_structure(context, report);
+  return report;
 }
 
 }  // namespace quill::test
