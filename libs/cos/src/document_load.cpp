@@ -131,7 +131,7 @@ std::expected<Document, Error> Document::load(BufferPtr bytes, SecuritySource so
   std::string_view text = text_of(*bytes);
   std::vector<std::string> warnings;
 
-  // Step 1: the header.
+  // The header.
   std::string version;
   std::uint64_t header_offset = 0;
   if (auto marker = find_within(text, header_marker, header_window)) {
@@ -144,10 +144,10 @@ std::expected<Document, Error> Document::load(BufferPtr bytes, SecuritySource so
     return std::unexpected(Error{Error::NotPdf{}});
   }
 
-  // Step 2: the record, through which everything below reads objects.
+  // The record, through which everything below reads objects.
   Document document = fresh_record(std::move(bytes), std::move(version), header_offset, decode_limit);
 
-  // Steps 3 to 6: trust the cross-reference data if it leads to a catalog.
+  // Trust the cross-reference data if it leads to a catalog.
   bool rebuild = false;
   auto data = read_xref(document, warnings);
   if (!data) {
@@ -174,7 +174,7 @@ std::expected<Document, Error> Document::load(BufferPtr bytes, SecuritySource so
     }
   }
 
-  // Step 7: rebuild from the object headers, then unlock the new trailer.
+  // Otherwise rebuild from the object headers, then unlock the new trailer.
   if (rebuild) {
     const bool decrypting = document.security[0] != nullptr;
     if (auto rebuilt = rebuild_xref_from_headers(document, warnings); !rebuilt)
@@ -194,7 +194,7 @@ std::expected<Document, Error> Document::load(BufferPtr bytes, SecuritySource so
     }
   }
 
-  // Step 8: the number no object may have, and where new numbers start.
+  // The number no object may have, and where new numbers start.
   if (const XrefMap* map = document.xref->table.map(); map && map->contains(max_number)) {
     XrefMap trimmed = *map;
     trimmed.erase(max_number);

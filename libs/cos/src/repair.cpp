@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <set>
 #include <string_view>
 #include <unordered_set>
 
@@ -211,7 +210,7 @@ std::expected<void, Error> rebuild_xref_from_headers(Document& document, std::ve
   FileBytes file = document.file_bytes();
   std::string_view text = text_of(file);
 
-  // R1: headers, their numbers in file order, and which of them may be
+  // Headers, their numbers in file order, and which of them may be
   // cross-reference streams (a "/XRef" shortly after the header).
   std::vector<parser::ObjectHeader> headers = parser::scan_object_headers(file);
   HeaderIndex by_number = header_map(headers);
@@ -227,7 +226,7 @@ std::expected<void, Error> rebuild_xref_from_headers(Document& document, std::ve
     if (it != markers.end() && *it + xref_type_marker.size() <= window_end) xref_candidates.push_back(h.offset);
   }
 
-  // R3: the header index, then the members of object streams where no header
+  // The header index, then the members of object streams where no header
   // claims the number (a direct header wins; the first stream in scan order
   // wins among streams).
   XrefMap map;
@@ -241,7 +240,7 @@ std::expected<void, Error> rebuild_xref_from_headers(Document& document, std::ve
   document.xref = rebuilt_index(std::move(map));
   if (auto cleared = empty_caches(document); !cleared) return cleared;
 
-  // R4: the trailer. Candidates from "trailer" keywords and cross-reference
+  // The trailer. Candidates from "trailer" keywords and cross-reference
   // stream dictionaries; a later one wins a tie.
   TrailerChoice choice;
   for (std::size_t at : occurrences(text, trailer_keyword)) {
@@ -272,7 +271,6 @@ std::expected<void, Error> rebuild_xref_from_headers(Document& document, std::ve
   }
   if (!choice.trailer) return std::unexpected(Error::syntax("no document catalog found", 0));
 
-  // R5, R6.
   strip_trailer(*choice.trailer);
   document.trailer = std::move(*choice.trailer);
   document.revisions = std::make_shared<const std::vector<XrefRevision>>();
