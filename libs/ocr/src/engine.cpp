@@ -28,17 +28,17 @@ OcrError load_error(const fs::path& path, std::string message) {
 }
 
 // Tesseract reports load failures only on standard error, so the file is
-// read first to give the reason it cannot be.
+// read first to give the reason it cannot be. Only regular files are read:
+// opening a named pipe would wait for a writer for ever.
 std::expected<void, std::string> readable(const fs::path& path) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (fs::is_directory(status)) return std::unexpected(std::make_error_code(std::errc::is_a_directory).message());
+  if (!ec && !fs::is_regular_file(status)) return std::unexpected(std::string("not a regular file"));
   errno = 0;
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return std::unexpected(std::error_code(errno, std::generic_category()).message());
-  // Opening succeeds for a directory too; reading tells.
-  errno = 0;
-  const bool failed = std::fgetc(file) == EOF && std::ferror(file) != 0;
-  const int error = errno;
   std::fclose(file);
-  if (failed) return std::unexpected(std::error_code(error, std::generic_category()).message());
   return {};
 }
 
@@ -146,9 +146,9 @@ std::expected<Engine, OcrError> build_engine(const ModelPaths& models) {
   std::error_code ec;
   if (!detection || detection->language != "osd" ||
       !fs::equivalent(fs::path(detection->dir), fs::path(name->dir), ec)) {
-    return std::unexpected(OcrError{OcrError::Load{
-        std::string(engine_path), "the detection model must be " + std::string(detection_model_file) +
-                                      " in the folder of the recognition model"}});
+    return std::unexpected(OcrError{
+        OcrError::Load{std::string(engine_path), "the detection model must be " + std::string(detection_model_file) +
+                                                     " in the folder of the recognition model"}});
   }
 
   auto first = impl->make_instance();

@@ -2,13 +2,13 @@
 // that are not busy.
 #pragma once
 
+#include <tesseract/baseapi.h>
+
 #include <expected>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include <tesseract/baseapi.h>
 
 #include "ocr/engine.hpp"
 

@@ -16,14 +16,13 @@ std::expected<RecognitionImage, OcrError> prepare_image(std::span<const std::uin
   const std::uint64_t length = image.size();
   const std::uint64_t samples = length / pixels;
   if (length % pixels != 0 || (samples != 1 && samples != 3 && samples != 4)) {
-    return std::unexpected(OcrError{OcrError::Recognition{
-        fmt::format("an image of {}x{} pixels needs 1, 3 or 4 bytes per pixel, but {} bytes were given", width,
-                    height, length)}});
+    return std::unexpected(OcrError{OcrError::Recognition{fmt::format(
+        "an image of {}x{} pixels needs 1, 3 or 4 bytes per pixel, but {} bytes were given", width, height, length)}});
   }
   if (width > max_image_side || height > max_image_side || pixels > max_image_pixels) {
     return std::unexpected(OcrError{OcrError::Recognition{
-        fmt::format("the image of {}x{} pixels is too large (at most {} pixels a side and {} pixels)", width,
-                    height, max_image_side, max_image_pixels)}});
+        fmt::format("the image of {}x{} pixels is too large (at most {} pixels a side and {} pixels)", width, height,
+                    max_image_side, max_image_pixels)}});
   }
 
   RecognitionImage out;

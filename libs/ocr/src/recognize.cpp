@@ -1,9 +1,9 @@
 #include "ocr/recognize.hpp"
 
+#include <tesseract/resultiterator.h>
+
 #include <exception>
 #include <memory>
-
-#include <tesseract/resultiterator.h>
 
 #include "engine_impl.hpp"
 #include "ocr/image_input.hpp"
@@ -38,8 +38,8 @@ std::vector<RecognizedLine> read_lines(tesseract::ResultIterator& it) {
 }  // namespace
 
 std::expected<std::vector<RecognizedLine>, OcrError> recognize(const Engine& engine,
-                                                               std::span<const std::uint8_t> image,
-                                                               std::uint32_t width, std::uint32_t height) {
+                                                               std::span<const std::uint8_t> image, std::uint32_t width,
+                                                               std::uint32_t height) {
   auto prepared = prepare_image(image, width, height);
   if (!prepared) return std::unexpected(std::move(prepared.error()));
 

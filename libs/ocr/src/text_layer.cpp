@@ -1,9 +1,9 @@
 #include "ocr/text_layer.hpp"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <cstdint>
-
-#include <fmt/format.h>
 #include <fonts/literal_string.hpp>
 #include <fonts/standard_font.hpp>
 #include <fonts/win_ansi.hpp>

@@ -1,6 +1,7 @@
 #include "ocr/engine.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "ocr/limits.hpp"
 #include "ocr_fixture.hpp"
@@ -53,7 +54,12 @@ TEST(Engine, UnreadableModelFilesNameTheFile) {
       {{dir / "osd.traineddata", dir / "eng.traineddata"},
        fmt::format("loading {}/osd.traineddata: No such file or directory", dir.string())},
       {{root.path(), dir / "eng.traineddata"}, fmt::format("loading {}: Is a directory", root.path().string())},
+      // The lookup takes any file that is not a directory; a named pipe is
+      // refused here instead of waiting for a writer.
+      {{root.file("pipe"), dir / "eng.traineddata"},
+       fmt::format("loading {}: not a regular file", root.file("pipe").string())},
   };
+  ASSERT_EQ(::mkfifo(root.file("pipe").c_str(), 0600), 0);
   for (const Case& c : cases) {
     const auto engine = ocr::build_engine(c.paths);
     ASSERT_FALSE(engine);
@@ -73,6 +79,11 @@ TEST(Engine, DamagedModelsNameTheFileThatFailed) {
       {model_folder(root, "bad-detection", junk, std::nullopt), "osd.traineddata"},
       {model_folder(root, "bad-recognition", std::nullopt, junk), "eng.traineddata"},
       {model_folder(root, "empty-recognition", std::nullopt, ""), "eng.traineddata"},
+      {model_folder(root, "cut-recognition", std::nullopt,
+                    read_file(*installed_models() / "eng.traineddata").substr(0, 100000)),
+       "eng.traineddata"},
+      {model_folder(root, "swapped", read_file(*installed_models() / "eng.traineddata"), std::nullopt),
+       "osd.traineddata"},
   };
   for (const Case& c : cases) {
     const auto models = ocr::models_in(c.dir);

@@ -1,10 +1,8 @@
 #include "ocr/image_input.hpp"
 
-#include <sys/mman.h>
-
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include "ocr/limits.hpp"
 
@@ -91,7 +89,8 @@ TEST(ImageInput, ImagesBeyondTesseractsLimitsAreRefusedUnread) {
     std::uint32_t width;
     std::uint32_t height;
   };
-  const Case cases[] = {{wide, static_cast<std::uint32_t>(wide), 1}, {wide * 3, 1, static_cast<std::uint32_t>(wide)},
+  const Case cases[] = {{wide, static_cast<std::uint32_t>(wide), 1},
+                        {wide * 3, 1, static_cast<std::uint32_t>(wide)},
                         {length, static_cast<std::uint32_t>(tall_w), static_cast<std::uint32_t>(tall_h)}};
   for (const Case& c : cases) {
     const auto r = ocr::prepare_image(bytes.first(c.length), c.width, c.height);

@@ -17,8 +17,14 @@ TEST(LineWords, SplitsAtSpacesWithTheUnionOfEachWordsRectangles) {
   // "Total  42": a word, two spaces, a number; the empty run between the
   // spaces gives nothing.
   const std::vector<RecognizedChar> line = {
-      ch("T", 10, 5, 18, 20), ch("o", 18, 9, 25, 21), ch("t", 25, 6, 30, 20), ch("a", 30, 9, 37, 22),
-      ch("l", 37, 4, 40, 20), space(),                space(),                ch("4", 60, 6, 68, 20),
+      ch("T", 10, 5, 18, 20),
+      ch("o", 18, 9, 25, 21),
+      ch("t", 25, 6, 30, 20),
+      ch("a", 30, 9, 37, 22),
+      ch("l", 37, 4, 40, 20),
+      space(),
+      space(),
+      ch("4", 60, 6, 68, 20),
       ch("2", 68, 5, 76, 21),
   };
   const std::vector<Word> expected = {{"Total", 10, 4, 40, 22}, {"42", 60, 5, 76, 21}};
@@ -33,12 +39,12 @@ TEST(LineWords, DropsRunsThatAreOnlyWhiteSpace) {
   const Case cases[] = {
       {{}, {}},
       {{space(), space()}, {}},
-      {{ch("\u00A0", 0, 0, 1, 1)}, {}},                             // no-break space alone
-      {{ch("\t", 0, 0, 1, 1), ch("\u2003", 1, 0, 2, 1)}, {}},       // tab and em space
-      {{space(), ch("a", 0, 0, 1, 1), space()}, {"a"}},               // leading and trailing spaces
-      {{ch("\u00A0", 0, 0, 1, 1), ch("b", 1, 0, 2, 1)}, {"\u00A0b"}}, // kept exactly, not trimmed
-      {{ch("", 0, 0, 1, 1)}, {}},                                     // empty text
-      {{ch("fi", 0, 0, 4, 4), ch("x", 4, 0, 6, 4)}, {"fix"}},         // several characters in one box
+      {{ch("\u00A0", 0, 0, 1, 1)}, {}},                                // no-break space alone
+      {{ch("\t", 0, 0, 1, 1), ch("\u2003", 1, 0, 2, 1)}, {}},          // tab and em space
+      {{space(), ch("a", 0, 0, 1, 1), space()}, {"a"}},                // leading and trailing spaces
+      {{ch("\u00A0", 0, 0, 1, 1), ch("b", 1, 0, 2, 1)}, {"\u00A0b"}},  // kept exactly, not trimmed
+      {{ch("", 0, 0, 1, 1)}, {}},                                      // empty text
+      {{ch("fi", 0, 0, 4, 4), ch("x", 4, 0, 6, 4)}, {"fix"}},          // several characters in one box
   };
   for (const Case& c : cases) {
     std::vector<std::string> got;

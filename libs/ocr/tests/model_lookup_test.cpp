@@ -42,7 +42,9 @@ TEST(ModelLookup, CandidatesStartWithTheEnvironmentFolderUnchanged) {
   EXPECT_EQ(std::vector<fs::path>(dirs.begin(), dirs.begin() + 3), install);
   // Only a developer build adds the source tree's folder.
   EXPECT_LE(dirs.size(), 4u);
-  if (dirs.size() == 4) EXPECT_TRUE(dirs[3].string().ends_with("/../../assets/models")) << dirs[3];
+  if (dirs.size() == 4) {
+    EXPECT_TRUE(dirs[3].string().ends_with("/../../assets/models")) << dirs[3];
+  }
 }
 
 TEST(ModelLookup, FirstFolderHoldingBothFilesWins) {
@@ -106,7 +108,9 @@ TEST(ModelLookup, EnvironmentFolderWinsAndNothingIsCached) {
   // Until the second file arrives the folder is passed over (whatever the
   // later candidates hold); once it is there, the very next search finds it.
   const auto before = ocr::find_models();
-  if (before) EXPECT_NE(before->detection.parent_path(), user);
+  if (before) {
+    EXPECT_NE(before->detection.parent_path(), user);
+  }
   write_file(user / ocr::recognition_model_file, "model");
   const auto after = ocr::find_models();
   ASSERT_TRUE(after);

@@ -3,6 +3,7 @@
 // command-line PDF tools.
 #pragma once
 
+#include <fmt/format.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,8 +15,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <fmt/format.h>
 
 namespace ocr_fixture {
 
@@ -82,7 +81,8 @@ class EnvGuard {
 // The folder of Debian's Tesseract models when it holds both files we use.
 inline std::optional<fs::path> installed_models() {
   for (const char* dir : {"/usr/share/tesseract-ocr/5/tessdata", "/usr/share/tesseract-ocr/4.00/tessdata"}) {
-    if (fs::is_regular_file(fs::path(dir) / "eng.traineddata") && fs::is_regular_file(fs::path(dir) / "osd.traineddata")) {
+    if (fs::is_regular_file(fs::path(dir) / "eng.traineddata") &&
+        fs::is_regular_file(fs::path(dir) / "osd.traineddata")) {
       return fs::path(dir);
     }
   }

@@ -6,13 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
-#include <sstream>
-#include <thread>
-
 #include <cos/document.hpp>
 #include <cos/writer.hpp>
+#include <map>
 #include <render/pdf_handle.hpp>
+#include <sstream>
+#include <thread>
 
 #include "ocr/alphabet.hpp"
 #include "ocr/text_layer.hpp"

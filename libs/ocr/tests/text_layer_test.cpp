@@ -1,11 +1,10 @@
 #include "ocr/text_layer.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-
-#include <fmt/format.h>
 
 namespace {
 
@@ -50,23 +49,23 @@ TEST(TextLayer, RotatedAndSkewedWordsKeepTheirEdges) {
   // Turned a quarter: the baseline runs up the page, "up" points left.
   const std::string quarter = body(ocr::text_layer({PlacedWord{"ace", {300, 100}, {0, 40}, {-10, 0}}}));
   const double w = (556 + 500 + 556) / 1000.0;
-  EXPECT_EQ(quarter, fmt::format("0 {} {} 0 300 100 Tm (ace) Tj\n", ocr::layer_number(40 / w),
-                                 ocr::layer_number(-10 / 0.523)));
+  EXPECT_EQ(quarter,
+            fmt::format("0 {} {} 0 300 100 Tm (ace) Tj\n", ocr::layer_number(40 / w), ocr::layer_number(-10 / 0.523)));
   // A skewed parallelogram: "up" leans right; with B = 0 the origin stays.
   const std::string skewed = body(ocr::text_layer({PlacedWord{"ace", {0, 0}, {20, 0}, {3, 10}}}));
-  EXPECT_EQ(skewed, fmt::format("{} 0 {} {} 0 0 Tm (ace) Tj\n", ocr::layer_number(20 / w),
-                                ocr::layer_number(3 / 0.523), ocr::layer_number(10 / 0.523)));
+  EXPECT_EQ(skewed, fmt::format("{} 0 {} {} 0 0 Tm (ace) Tj\n", ocr::layer_number(20 / w), ocr::layer_number(3 / 0.523),
+                                ocr::layer_number(10 / 0.523)));
 }
 
 TEST(TextLayer, LeavesOutWordsItCannotPlace) {
   const double nan = std::nan("");
   const std::vector<PlacedWord> words = {
-      upright("", 0, 0, 10, 10),                                // no text: W = 0
-      upright("\u4E2D\u6587", 0, 0, 10, 10),                    // no WinAnsi code at all: W = 0
-      upright("zero", 0, 0, 10, 0),                             // H = 0
-      PlacedWord{"nan", {0, 0}, {10, 0}, {nan, 10}},            // H not a number
-      PlacedWord{"inf", {0, 0}, {10, 0}, {0, INFINITY}},        // H infinite
-      PlacedWord{"far", {INFINITY, 0}, {10, 0}, {0, 10}},       // origin infinite
+      upright("", 0, 0, 10, 10),                           // no text: W = 0
+      upright("\u4E2D\u6587", 0, 0, 10, 10),               // no WinAnsi code at all: W = 0
+      upright("zero", 0, 0, 10, 0),                        // H = 0
+      PlacedWord{"nan", {0, 0}, {10, 0}, {nan, 10}},       // H not a number
+      PlacedWord{"inf", {0, 0}, {10, 0}, {0, INFINITY}},   // H infinite
+      PlacedWord{"far", {INFINITY, 0}, {10, 0}, {0, 10}},  // origin infinite
       upright("held", 1, 2, 10, 10),
   };
   const std::string lines = body(ocr::text_layer(words));
@@ -82,7 +81,9 @@ TEST(TextLayer, TextIsWinAnsiInAnEscapedLiteralString) {
   const Case cases[] = {
       {"f(x)", "(f\\(x\\))"},
       {"a\\b", "(a\\\\b)"},
-      {"\u20AC5", "(\x80" "5)"},
+      {"\u20AC5",
+       "(\x80"
+       "5)"},
       {"caf\u00E9", "(caf\xE9)"},
       {"x\u4E2D", "(x?)"},  // a character without a code is written as "?"
       {"a\tb", "(a b)"},
@@ -101,7 +102,7 @@ TEST(TextLayer, WidthUsesHelveticaWidthsOfTheWinAnsiCodes) {
   const Case cases[] = {
       {"Hi", 0.944},
       {"", 0},
-      {"\u4E2D", 0},                     // nothing encodable
+      {"\u4E2D", 0},                      // nothing encodable
       {"\u4E2Dx", (556 + 500) / 1000.0},  // "?x"
       {"\u20AC", 0.556},
       {"\t", 0.278},  // a tab is written as a space
@@ -148,10 +149,22 @@ TEST(TextLayer, NumbersHaveAtMostFourDecimals) {
     std::string text;
   };
   const Case cases[] = {
-      {0.5, "0.5"},          {2, "2"},           {-0.00001, "0"},        {0.00004, "0"},
-      {-0.00004, "0"},       {1e-10, "0"},       {-1e-10, "0"},          {-0.0, "0"},
-      {52.966101694, "52.9661"}, {13.927576601, "13.9276"}, {-3.25, "-3.25"}, {100, "100"},
-      {1234.56789, "1234.5679"}, {0.00005, "0.0001"}, {-12.5, "-12.5"},  {10.0001, "10.0001"},
+      {0.5, "0.5"},
+      {2, "2"},
+      {-0.00001, "0"},
+      {0.00004, "0"},
+      {-0.00004, "0"},
+      {1e-10, "0"},
+      {-1e-10, "0"},
+      {-0.0, "0"},
+      {52.966101694, "52.9661"},
+      {13.927576601, "13.9276"},
+      {-3.25, "-3.25"},
+      {100, "100"},
+      {1234.56789, "1234.5679"},
+      {0.00005, "0.0001"},
+      {-12.5, "-12.5"},
+      {10.0001, "10.0001"},
   };
   for (const Case& c : cases) EXPECT_EQ(ocr::layer_number(c.value), c.text) << c.value;
 }

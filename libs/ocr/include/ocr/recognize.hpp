@@ -18,9 +18,11 @@ using RecognizedLine = std::vector<Word>;
 // The lines of words of an image (8-bit samples, rows top to bottom, RGBA,
 // RGB or grey, as prepare_image takes it). Lines without words are left out;
 // an image without text gives no lines. Safe to call from several threads on
-// one engine.
+// one engine. A run that needs a further Tesseract instance loads the model
+// again and gives Load if that fails (the files changed since the engine was
+// built).
 std::expected<std::vector<RecognizedLine>, OcrError> recognize(const Engine& engine,
-                                                               std::span<const std::uint8_t> image,
-                                                               std::uint32_t width, std::uint32_t height);
+                                                               std::span<const std::uint8_t> image, std::uint32_t width,
+                                                               std::uint32_t height);
 
 }  // namespace quill::ocr
