@@ -105,7 +105,12 @@ std::optional<std::vector<std::uint8_t>> with_unicode_cmap(std::vector<std::uint
 
 // The characters the font's ToUnicode map gives codes 0-255, each with the
 // glyph the program's own cmap gives the code (the lowest code wins).
+// Only the ToUnicode map counts: a code's encoding text names a character of
+// the base encoding (StandardEncoding 0xA1 is U+00A1), while the Macintosh
+// map shows that code's Mac Roman glyph (0xA1 is the degree sign).
 std::map<char32_t, std::uint32_t> characters_from_codes(const sfnt::Font& font, const LoadedFont& loaded) {
+  UnicodeMap to_unicode = loaded.unicode;
+  to_unicode.encoding_text.clear();
   std::vector<sfnt::CharMap> subtables;
   for (const sfnt::CmapSubtable& s : font.cmap_subtables()) subtables.emplace_back(s);
   auto raw = [&](std::uint32_t code) -> std::uint32_t {
@@ -116,7 +121,7 @@ std::map<char32_t, std::uint32_t> characters_from_codes(const sfnt::Font& font, 
   };
   std::map<char32_t, std::uint32_t> chars;
   for (std::uint32_t code = 0; code < 256; ++code) {
-    const auto text = loaded.unicode.lookup(code);
+    const auto text = to_unicode.lookup(code);
     char32_t c = 0;
     if (!text || !utf8::single_char(*text, c)) continue;
     std::uint32_t glyph = raw(code);
