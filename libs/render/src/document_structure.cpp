@@ -2,6 +2,7 @@
 
 #include "render/annotations.hpp"
 #include "render/attachments.hpp"
+#include "render/font_report.hpp"
 #include "render/info_entries.hpp"
 #include "render/inspection_values.hpp"
 #include "render/limits.hpp"
@@ -51,6 +52,7 @@ void collect_document_structure(const InspectContext& context, DocumentInspectio
   apply_page_labels(context, catalog, report);
   collect_outline(context, catalog, report);
   collect_annotations(context, report);
+  collect_fonts(context, report);
 
   if (const cos::Dictionary* names = entry_dictionary(source, catalog, "Names")) {
     collect_embedded_files(context, catalog, report);
