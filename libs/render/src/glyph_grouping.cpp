@@ -48,9 +48,9 @@ std::array<double, 2> edges_along(const TextGlyph& g, double c, double s) {
   return {low(start, end), high(start, end)};
 }
 
-// Glyph b continues the run of the glyph a drawn before it: directions within
-// 45 degrees, centres level, and b starting not far before or after a.
-bool continues(const TextGlyph& a, const TextGlyph& b) {
+}  // namespace
+
+bool glyph_continues_run(const TextGlyph& a, const TextGlyph& b) {
   const double ax = a.direction[0], ay = a.direction[1];
   const double bx = b.direction[0], by = b.direction[1];
   if (!(std::fabs(ax * by - ay * bx) < ax * bx + ay * by)) return false;
@@ -67,8 +67,6 @@ bool continues(const TextGlyph& a, const TextGlyph& b) {
   return sb - ea < 3 * h && sb > sa - 2 * h;
 }
 
-}  // namespace
-
 PageText group_and_assemble(std::vector<TextGlyph> glyphs, float width, float height) {
   PageText page;
   const std::size_t n = glyphs.size();
@@ -78,7 +76,7 @@ PageText group_and_assemble(std::vector<TextGlyph> glyphs, float width, float he
   std::vector<std::pair<std::size_t, std::size_t>> runs;
   std::size_t start = 0;
   for (std::size_t i = 1; i < n; ++i) {
-    if (!continues(glyphs[i - 1], glyphs[i])) {
+    if (!glyph_continues_run(glyphs[i - 1], glyphs[i])) {
       runs.push_back({start, i});
       start = i;
     }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "first_pair_merge.hpp"
 #include "render/line_order.hpp"
 #include "render/repeated_runs.hpp"
 #include "render/text_order.hpp"
@@ -147,61 +148,18 @@ class Assembly {
            total_max(a.box[0] - b.box[2], b.box[0] - a.box[2]) < 1.2f * m;
   }
 
-  // 4. Runs on one line merge, first pair first, until no pair merges. Only
-  // pairs with the run that just grew can change, so rows already found
-  // mergeable with nothing are not scanned again: `frontier` rows are known
-  // to merge with nothing except perhaps the grown run.
+  // 4. Runs on one line merge, first pair first, until no pair merges.
   void merge_runs() {
-    std::size_t frontier = 0;
-    std::optional<std::size_t> grown;
-    for (;;) {
-      std::optional<Range> pair;
-      bool in_known_rows = false;
-      if (grown) {
-        for (std::size_t a = 0; a < frontier && a < runs_.size() && !pair; ++a) {
-          if (a == *grown) {
-            for (std::size_t b = 0; b < runs_.size(); ++b) {
-              if (b != a && mergeable(a, b)) {
-                pair = Range{a, b};
-                break;
-              }
-            }
-          } else if (mergeable(a, *grown)) {
-            pair = Range{a, *grown};
-          }
-        }
-        in_known_rows = pair.has_value();
-      }
-      if (!pair) {
-        grown.reset();
-        for (std::size_t a = frontier; a < runs_.size() && !pair; ++a) {
-          for (std::size_t b = 0; b < runs_.size(); ++b) {
-            if (b != a && mergeable(a, b)) {
-              pair = Range{a, b};
-              break;
-            }
-          }
-          if (!pair) frontier = a + 1;
-        }
-      }
-      if (!pair) return;
-
-      const auto [i, j] = *pair;
-      LineRun& keep = runs_[i];
-      LineRun& gone = runs_[j];
-      unite(keep.box, gone.box);
-      keep.height = total_max(keep.height, gone.height);
-      keep.extra.push_back(Range{gone.first, gone.end});
-      keep.extra.insert(keep.extra.end(), gone.extra.begin(), gone.extra.end());
-      runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(j));
-      const std::size_t survivor = j < i ? i - 1 : i;
-      if (in_known_rows) {
-        if (j < frontier) --frontier;
-      } else {
-        frontier = survivor;
-      }
-      grown = survivor;
-    }
+    merge_first_pairs([&] { return runs_.size(); }, [&](std::size_t i, std::size_t j) { return mergeable(i, j); },
+                      [&](std::size_t i, std::size_t j) {
+                        LineRun& keep = runs_[i];
+                        const LineRun& gone = runs_[j];
+                        unite(keep.box, gone.box);
+                        keep.height = total_max(keep.height, gone.height);
+                        keep.extra.push_back(Range{gone.first, gone.end});
+                        keep.extra.insert(keep.extra.end(), gone.extra.begin(), gone.extra.end());
+                        runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(j));
+                      });
   }
 
   // 6. Blocks: runs that follow each other closely, overlap horizontally and

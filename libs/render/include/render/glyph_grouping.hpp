@@ -15,4 +15,9 @@ namespace quill::render {
 // `width` and `height` are the page's displayed size. Consumes the glyphs.
 PageText group_and_assemble(std::vector<TextGlyph> glyphs, float width, float height);
 
+// Whether glyph `b`, drawn right after `a`, continues a's run: directions
+// within 45 degrees, centres level, and b starting less than three glyph
+// heights after a's end and not two heights before its start.
+bool glyph_continues_run(const TextGlyph& a, const TextGlyph& b);
+
 }  // namespace quill::render
