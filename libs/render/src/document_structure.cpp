@@ -3,11 +3,15 @@
 #include "render/annotations.hpp"
 #include "render/attachments.hpp"
 #include "render/font_report.hpp"
+#include "render/form_fields.hpp"
 #include "render/info_entries.hpp"
+#include "render/layers.hpp"
 #include "render/inspection_values.hpp"
 #include "render/limits.hpp"
 #include "render/outline.hpp"
 #include "render/page_labels.hpp"
+#include "render/transitions.hpp"
+#include "render/xfa_mode.hpp"
 
 namespace quill::render {
 namespace {
@@ -52,6 +56,11 @@ void collect_document_structure(const InspectContext& context, DocumentInspectio
   apply_page_labels(context, catalog, report);
   collect_outline(context, catalog, report);
   collect_annotations(context, report);
+  collect_transitions(context, report);
+  collect_fields(context, catalog, report);
+  collect_xfa_mode(context, catalog, report);
+  collect_layers(context, catalog, report);
+  collect_radio_groups(context, catalog, report);
   collect_fonts(context, report);
 
   if (const cos::Dictionary* names = entry_dictionary(source, catalog, "Names")) {
