@@ -8,7 +8,9 @@
 #include <map>
 
 #include "render/pdf_handle.hpp"
+#include "render/search_folding.hpp"
 #include "text_tools.hpp"
+#include "unicode_text.hpp"
 
 using namespace quill;
 namespace fs = std::filesystem;
@@ -157,4 +159,93 @@ TEST(CorpusText, PdfJsFilesReadLikeTheOtherReaders) {
   EXPECT_GE(a.share(), 0.95);
 }
 
+std::u32string code_points(std::string_view text) {
+  std::u32string out;
+  for (std::size_t pos = 0; pos < text.size();) out.push_back(render::unicode::next_code_point(text, pos));
+  return out;
+}
+
+bool word_character(char32_t c) {
+  return render::unicode::is_alphabetic(c) || render::unicode::is_numeric(c);
+}
+
+// Case-insensitive whole-word occurrences of `word` in `text`, as grep -iw
+// counts them, with white space collapsed.
+std::size_t grep_count(const std::string& text, const std::string& word) {
+  std::u32string hay;
+  for (char32_t c : code_points(render::fold_text_for_search(text))) {
+    const bool white = render::unicode::is_white_space(c);
+    if (white && !hay.empty() && hay.back() == U' ') continue;
+    hay.push_back(white ? U' ' : c);
+  }
+  const std::u32string needle = code_points(render::fold_text_for_search(word));
+  std::size_t count = 0;
+  for (std::size_t at = hay.find(needle); at != std::u32string::npos; at = hay.find(needle, at + 1)) {
+    const std::size_t end = at + needle.size();
+    if (at > 0 && word_character(hay[at - 1])) continue;
+    if (end < hay.size() && word_character(hay[end])) continue;
+    ++count;
+    at = end - 1;
+  }
+  return count;
+}
+
+TEST(CorpusText, SearchFindsWhatPdftotextReads) {
+  std::vector<fs::path> files = debian_manuals();
+  const auto samples = pdfs_under(fs::path(QUILL_CORPUS_DIR) / "sample-files");
+  files.insert(files.end(), samples.begin(), samples.end());
+  if (files.empty()) GTEST_SKIP() << "no corpus";
+  if (!test::have_program("pdftotext")) GTEST_SKIP() << "pdftotext missing";
+  std::size_t checked = 0;
+  std::size_t equal = 0;
+  for (const fs::path& file : files) {
+    const auto bytes = test::read_file(file);
+    if (!bytes) continue;
+    render::PdfHandle handle(test::shared(*bytes), {});
+    if (!handle.is_parsed()) continue;
+    const std::size_t count = std::min<std::size_t>(handle.page_count(), 12);
+    for (std::size_t p = 0; p < count; ++p) {
+      auto ours = handle.extract_text(p);
+      const auto theirs = test::pdftotext_page(*bytes, p, "-raw");
+      if (!ours || !theirs) continue;
+      // Up to 20 distinct words of letters, not hyphenated on this page.
+      std::vector<std::string> picked;
+      for (const std::string& w : test::split_words(*theirs)) {
+        if (picked.size() == 20) break;
+        const std::u32string cps = code_points(w);
+        if (cps.size() < 3 || !std::all_of(cps.begin(), cps.end(), render::unicode::is_alphabetic)) continue;
+        if (std::find(picked.begin(), picked.end(), w) != picked.end()) continue;
+        if (theirs->find(w + "-") != std::string::npos || theirs->find("-" + w) != std::string::npos) continue;
+        picked.push_back(w);
+      }
+      for (const std::string& w : picked) {
+        const std::size_t expected = grep_count(*theirs, w);
+        const std::size_t found = ours->find_text(w, false, true, SIZE_MAX).size();
+        ++checked;
+        if (found == expected) {
+          ++equal;
+        } else {
+          // Known causes: a word broken across lines by pdftotext, text of
+          // form-field appearances it leaves out, ligature characters.
+          std::printf("  %s page %zu: '%s' found %zu times, pdftotext has %zu\n", file.string().c_str(), p + 1,
+                      w.c_str(), found, expected);
+        }
+      }
+    }
+  }
+  std::printf("search: %zu of %zu sampled words found as often as in pdftotext's text\n", equal, checked);
+  EXPECT_GT(checked, 500u);
+  EXPECT_GE(static_cast<double>(equal), 0.98 * static_cast<double>(checked));
+}
+
+TEST(CorpusText, RepeatedLettersOnARealPageGiveNonOverlappingHits) {
+  test::TestPage page;
+  page.content = "BT /F1 12 Tf 72 700 Td (aaaa) Tj ET";
+  render::PdfHandle handle(test::shared(test::build_pdf({page})), {});
+  auto text = handle.extract_text(0);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->find_text("aa", false, false, SIZE_MAX).size(), 2u);
+}
+
 }  // namespace
+

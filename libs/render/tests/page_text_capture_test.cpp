@@ -4,7 +4,10 @@
 
 #include <chrono>
 
+#include "mupdf_base.hpp"
+#include "parsed_document.hpp"
 #include "render/pdf_handle.hpp"
+#include "text_device.hpp"
 #include "text_tools.hpp"
 
 using namespace quill;
@@ -241,4 +244,61 @@ TEST(PageTextCapture, AHeadingDrawnAgainOutsideItsSpanReadsAsTheReplacementText)
   EXPECT_NE(read.find("Tt"), std::string::npos) << read;
 }
 
+TEST(PageTextCapture, ADisplaySizeFromTheBoxesRotationAndUserUnit) {
+  struct Case {
+    std::string extra;
+    float width;
+    float height;
+  };
+  const Case cases[] = {
+      {"", 612, 792},
+      {"/Rotate 90", 792, 612},
+      {"/Rotate 270 /CropBox [0 0 300 400]", 400, 300},
+      {"/CropBox [1000 1000 1100 1100]", 595.2756f, 841.8898f},  // no overlap: A4
+      {"/UserUnit 2", 1224, 1584},
+  };
+  auto base = render::MupdfBase::create();
+  ASSERT_TRUE(base);
+  auto context = render::InterpreterContext::create(base);
+  ASSERT_TRUE(context);
+  for (const Case& c : cases) {
+    const cos::SharedBytes bytes = test::shared(one_page(bt(10, 10, "x"), c.extra));
+    auto parsed = render::parse_document(base, bytes, nullptr);
+    ASSERT_TRUE(parsed);
+    render::DocumentSession session(*context, *parsed, nullptr, nullptr);
+    ASSERT_TRUE(session.held());
+    const render::PageAccess access{context->get(), parsed->document(), parsed->page_count(), nullptr};
+    render::TextCapture capture;
+    const auto run = render::run_text_device(access, 0, render::make_interpreter_settings(nullptr, 0), capture);
+    EXPECT_FLOAT_EQ(run.width, c.width) << c.extra;
+    EXPECT_FLOAT_EQ(run.height, c.height) << c.extra;
+    EXPECT_FALSE(run.cancelled || run.glyph_limit_reached || run.content_incomplete);
+    EXPECT_EQ(capture.glyphs().size(), 1u);
+  }
+}
+
+TEST(PageTextCapture, AToUnicodeStringIsOneUnit) {
+  const std::string cmap =
+      "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /T def "
+      "1 begincodespacerange <00> <FF> endcodespacerange 2 beginbfchar <01> <00660069> <41> <0041> endbfchar "
+      "endcmap CMapName currentdict /CMap defineresource pop end end";
+  const std::string font =
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding /ToUnicode 5 0 R >>";
+  const std::string pdf = one_page("BT /F2 24 Tf 72 700 Td <410141> Tj ET", "", {font, stream_object("", cmap)},
+                                   "<< /Font << /F1 3 0 R /F2 4 0 R >> >>");
+  auto text = extract(pdf);
+  ASSERT_TRUE(text) << text.error();
+  ASSERT_EQ(text->words.size(), 3u);
+  EXPECT_EQ(text->words[1].text, "fi");
+  EXPECT_EQ(test::reader_text(*text), "AfiA");
+  if (auto theirs = test::pdftotext_page(pdf, 0)) EXPECT_EQ(test::split_words(*theirs), test::split_words("AfiA"));
+}
+
+TEST(PageTextCapture, AnEmptyReplacementRemovesItsGlyphsAndTheirRepeats) {
+  const std::string content = "/Span <</ActualText ()>> BDC " + bt(72, 700, "Tt") + "EMC " + bt(72.5, 700, "Tt") +
+                              bt(72, 600, "body");
+  EXPECT_EQ(text_of(one_page(content)), "body");
+}
+
 }  // namespace
+
