@@ -128,15 +128,15 @@ void TextCapture::draw_glyph(const GlyphDrawing& g, GlyphPainting painting) {
     corners = {origin + -200.0 * y_axis, origin + w * x_axis + -200.0 * y_axis, origin + w * x_axis + 800.0 * y_axis,
                origin + 800.0 * y_axis};
   }
-  double x0 = corners[0].x, x1 = corners[0].x, y0 = corners[0].y, y1 = corners[0].y;
-  for (const Vec& c : corners) {
-    x0 = std::fmin(x0, c.x);
-    x1 = std::fmax(x1, c.x);
-    y0 = std::fmin(y0, c.y);
-    y1 = std::fmax(y1, c.y);
-  }
   for (const Vec& c : corners) {
     if (std::isnan(c.x) || std::isnan(c.y)) return;
+  }
+  double x0 = corners[0].x, x1 = corners[0].x, y0 = corners[0].y, y1 = corners[0].y;
+  for (const Vec& c : corners) {
+    x0 = c.x < x0 ? c.x : x0;
+    x1 = c.x > x1 ? c.x : x1;
+    y0 = c.y < y0 ? c.y : y0;
+    y1 = c.y > y1 ? c.y : y1;
   }
   TextGlyph glyph;
   glyph.bounds = {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1), static_cast<float>(y1)};
@@ -147,7 +147,8 @@ void TextCapture::draw_glyph(const GlyphDrawing& g, GlyphPainting painting) {
   for (std::size_t k = 0; k < 4; ++k) {
     glyph.quad[k] = {static_cast<float>(corners[k].x), static_cast<float>(corners[k].y)};
   }
-  const double length = std::hypot(d.x, d.y);
+  double length = std::sqrt(d.x * d.x + d.y * d.y);
+  if (!std::isfinite(length)) length = std::hypot(d.x, d.y);  // squares that overflow
   if (length > 0 && std::isfinite(length)) {
     glyph.direction = {d.x / length, d.y / length};
   }

@@ -48,14 +48,14 @@ std::array<double, 2> edges_along(const TextGlyph& g, double c, double s) {
   return {low(start, end), high(start, end)};
 }
 
-}  // namespace
+// The glyph's extent across its own direction.
+Across own_extent(const TextGlyph& g) { return across_extent(g, g.direction[0], g.direction[1]); }
 
-bool glyph_continues_run(const TextGlyph& a, const TextGlyph& b) {
+// glyph_continues_run with the glyphs' own extents already measured.
+bool continues(const TextGlyph& a, const Across& own_a, const TextGlyph& b, const Across& own_b) {
   const double ax = a.direction[0], ay = a.direction[1];
   const double bx = b.direction[0], by = b.direction[1];
   if (!(std::fabs(ax * by - ay * bx) < ax * bx + ay * by)) return false;
-  const Across own_a = across_extent(a, ax, ay);
-  const Across own_b = across_extent(b, bx, by);
   const double ha = own_a.hi - own_a.lo;
   const double hb = own_b.hi - own_b.lo;
   double h = std::isnan(ha) ? hb : std::isnan(hb) ? ha : std::min(ha, hb);
@@ -67,6 +67,12 @@ bool glyph_continues_run(const TextGlyph& a, const TextGlyph& b) {
   return sb - ea < 3 * h && sb > sa - 2 * h;
 }
 
+}  // namespace
+
+bool glyph_continues_run(const TextGlyph& a, const TextGlyph& b) {
+  return continues(a, own_extent(a), b, own_extent(b));
+}
+
 PageText group_and_assemble(std::vector<TextGlyph> glyphs, float width, float height) {
   PageText page;
   const std::size_t n = glyphs.size();
@@ -75,8 +81,12 @@ PageText group_and_assemble(std::vector<TextGlyph> glyphs, float width, float he
   // 1. Runs of consecutive glyphs that continue each other.
   std::vector<std::pair<std::size_t, std::size_t>> runs;
   std::size_t start = 0;
+  Across previous = own_extent(glyphs[0]);
   for (std::size_t i = 1; i < n; ++i) {
-    if (!glyph_continues_run(glyphs[i - 1], glyphs[i])) {
+    const Across current = own_extent(glyphs[i]);
+    const bool joined = continues(glyphs[i - 1], previous, glyphs[i], current);
+    previous = current;
+    if (!joined) {
       runs.push_back({start, i});
       start = i;
     }
@@ -160,6 +170,9 @@ PageText group_and_assemble(std::vector<TextGlyph> glyphs, float width, float he
   // 7. Merge: quadrant layouts line by line, special layouts slotted in
   // before the first line that an ordinary reading reaches after them.
   std::vector<bool> moved(n, false);
+  page.words.reserve(n);
+  page.word_line.reserve(n);
+  page.space_before.reserve(n);
   std::size_t queued = 0;
   const auto append_special = [&](const GroupLayout& layout) {
     page.append_glyphs(glyphs, moved, layout.order, layout.word_line, layout.space_before);

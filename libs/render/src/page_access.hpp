@@ -8,11 +8,16 @@
 
 namespace quill::render {
 
+class DocumentSession;
+
 struct PageAccess {
   fz_context* ctx = nullptr;  // the job's context; it holds the document's lock
   pdf_document* document = nullptr;
   std::uint64_t page_count = 0;
   fz_cookie* cookie = nullptr;  // its abort word is raised when the job is cancelled
+  // The session holding the document's lock, when the capture may let go of
+  // it as soon as MuPDF is done with the page (the rest is plain data).
+  DocumentSession* session = nullptr;
 };
 
 }  // namespace quill::render

@@ -136,7 +136,7 @@ class Job {
   PageJobOutput text() {
     DocumentSession session(context_, document_, settings_.cancel.get(), stop_);
     if (!session.held()) return cancelled();
-    PageAccess access{context_.get(), document_.document(), document_.page_count(), &cookie_};
+    PageAccess access{context_.get(), document_.document(), document_.page_count(), &cookie_, &session};
     auto captured = capture_page_text(access, request_.page, settings_.interpreter, TextCaptureOptions{});
     if (aborted()) return cancelled();
     if (!captured) return FailedOutput{fmt::format("page {} does not exist", n_), false};

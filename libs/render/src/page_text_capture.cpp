@@ -1,6 +1,7 @@
 #include "render/page_text_capture.hpp"
 
 #include "page_access.hpp"
+#include "parsed_document.hpp"
 #include "render/glyph_grouping.hpp"
 #include "render/span_repeats.hpp"
 #include "text_device.hpp"
@@ -13,6 +14,8 @@ std::expected<PageText, std::string> capture_page_text(const PageAccess& pages, 
   if (page_index >= pages.page_count) return std::unexpected(std::string("the page could not be read"));
   TextCapture capture(std::move(options));
   const TextRunOutcome run = run_text_device(pages, page_index, settings, capture);
+  // Grouping and assembly need no MuPDF: let other jobs into the document.
+  if (pages.session != nullptr) pages.session->release();
   // Half a page's text is not the page's text.
   if (run.cancelled) return std::unexpected(std::string("the text capture was cancelled"));
   capture.finish_actual_text();

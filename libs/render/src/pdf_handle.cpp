@@ -80,7 +80,7 @@ std::expected<PageText, std::string> PdfHandle::extract_text(std::uint64_t page,
   if (h.counters.text_jobs != UINT64_MAX) h.counters.text_jobs += 1;
   try {
     DocumentSession session(*h.context, *h.parsed, nullptr, nullptr);
-    PageAccess access{h.context->get(), h.parsed->document(), h.parsed->page_count(), nullptr};
+    PageAccess access{h.context->get(), h.parsed->document(), h.parsed->page_count(), nullptr, &session};
     return capture_page_text(access, page, h.settings, std::move(options));
   } catch (...) {
     return std::unexpected(fmt::format("text extraction failed: {}", crash_message(std::current_exception())));
