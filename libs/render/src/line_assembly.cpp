@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "first_pair_merge.hpp"
+#include "render/limits.hpp"
 #include "render/line_order.hpp"
 #include "render/repeated_runs.hpp"
 #include "render/text_order.hpp"
@@ -159,7 +160,8 @@ class Assembly {
                         keep.extra.push_back(Range{gone.first, gone.end});
                         keep.extra.insert(keep.extra.end(), gone.extra.begin(), gone.extra.end());
                         runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(j));
-                      });
+                      },
+                      budget_);
   }
 
   // 6. Blocks: runs that follow each other closely, overlap horizontally and
@@ -169,6 +171,8 @@ class Assembly {
       const LineRun& run = runs_[r];
       bool joined = false;
       for (Block& block : blocks_) {
+        if (budget_ == 0) break;  // past the budget a run opens a block of its own
+        --budget_;
         const LineRun& last = runs_[block.runs.back()];
         const float gap = run.box[1] - last.box[3];
         const float overlap = total_min(run.box[2], block.box[2]) - total_max(run.box[0], block.box[0]);
@@ -191,7 +195,17 @@ class Assembly {
     for (std::size_t b = 0; b < waiting.size(); ++b) waiting[b] = b;
     std::vector<std::size_t> placed;
     placed.reserve(blocks_.size());
+    std::uint64_t budget = budget_;
     while (!waiting.empty()) {
+      if (budget < 2 * waiting.size()) {
+        // Past the budget the blocks left are read top to bottom.
+        std::stable_sort(waiting.begin(), waiting.end(), [&](std::size_t a, std::size_t b) {
+          return total_less(blocks_[a].box[1], blocks_[b].box[1]);
+        });
+        placed.insert(placed.end(), waiting.begin(), waiting.end());
+        break;
+      }
+      budget -= 2 * waiting.size();
       std::size_t top = 0;
       for (std::size_t k = 1; k < waiting.size(); ++k) {
         if (total_less(blocks_[waiting[k]].box[1], blocks_[waiting[top]].box[1])) top = k;
@@ -241,6 +255,8 @@ class Assembly {
   std::vector<std::size_t> kept_;
   std::vector<LineRun> runs_;
   std::vector<Block> blocks_;
+  // Pair tests left for merging, blocks and block order.
+  std::uint64_t budget_ = max_layout_pair_tests;
 };
 
 }  // namespace

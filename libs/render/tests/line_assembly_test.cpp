@@ -172,7 +172,10 @@ TEST(LineAssembly, FirstPairMergingMatchesTheRestartingLoop) {
                });
       return runs;
     };
-    const auto fast = run_with([](auto count, auto can, auto merge) { render::merge_first_pairs(count, can, merge); });
+    const auto fast = run_with([](auto count, auto can, auto merge) {
+      std::uint64_t budget = UINT64_MAX;
+      render::merge_first_pairs(count, can, merge, budget);
+    });
     const auto slow = run_with([](auto count, auto can, auto merge) { merge_naively(count, can, merge); });
     ASSERT_EQ(fast.size(), slow.size()) << trial;
     merges += start.size() - fast.size();
@@ -198,4 +201,31 @@ TEST(LineAssembly, ThousandsOfRunsMergeWithoutRescanningEarlierRows) {
   EXPECT_EQ(layout.order[0], 2999u);  // the merged line comes first, left to right
 }
 
+TEST(LineAssembly, ManySeparateRunsStayWithinTheWorkBudget) {
+  // 60,000 glyphs on one line, each far from the next: every glyph is a run
+  // and a block of its own, and no pair merges. Merging, blocks and block
+  // order compare pairs; the budget keeps this from taking hours.
+  std::vector<G> scattered;
+  for (int i = 0; i < 60000; ++i) scattered.push_back({"x", static_cast<float>(i) * 100.0f, 0});
+  const render::TextLayout layout = render::assemble_text_layout(glyphs(scattered));
+  ASSERT_EQ(layout.order.size(), 60000u);
+  // Every glyph is read, each once.
+  std::vector<bool> seen(60000, false);
+  for (std::size_t i : layout.order) {
+    ASSERT_FALSE(seen[i]);
+    seen[i] = true;
+  }
+}
+
+TEST(LineAssembly, TheMergeBudgetStopsMerging) {
+  std::vector<int> entries = {0, 1, 2, 3};
+  std::uint64_t budget = 1;
+  render::merge_first_pairs([&] { return entries.size(); }, [](std::size_t, std::size_t) { return true; },
+                            [&](std::size_t, std::size_t j) { entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(j)); },
+                            budget);
+  EXPECT_EQ(entries.size(), 3u);  // one test, one merge
+  EXPECT_EQ(budget, 0u);
+}
+
 }  // namespace
+

@@ -113,5 +113,10 @@ inline constexpr std::uint64_t span_repeat_budget = 4'194'304;
 inline constexpr std::uint32_t repeated_run_budget = 32;
 // Overlap tests per glyph, on average, when a line's glyph ranges overlap.
 inline constexpr std::uint64_t line_overlap_budget_per_glyph = 16;
+// Pair tests of one group's line assembly (merging runs, gathering them into
+// blocks, ordering the blocks), which compare runs and blocks pairwise. An
+// ordinary page needs far fewer; past this, runs stay unmerged, each further
+// run opens a block of its own and the blocks left are read top to bottom.
+inline constexpr std::uint64_t max_layout_pair_tests = 64'000'000;
 
 }  // namespace quill::render
