@@ -1,5 +1,7 @@
 #include "cos/text_string.hpp"
 
+#include "cos/utf8.hpp"
+
 #include <array>
 
 namespace quill::cos {
@@ -15,58 +17,18 @@ constexpr std::array<char32_t, 33> kHigh = {
     0x2030, 0x201E, 0x201C, 0x201D, 0x2018, 0x2019, 0x201A, 0x2122, 0xFB01, 0xFB02, 0x0141,
     0x0152, 0x0160, 0x0178, 0x017D, 0x0131, 0x0142, 0x0153, 0x0161, 0x017E, kReplacement, 0x20AC};
 
-// Decodes one UTF-8 sequence at s[i]; returns the scalar, or nullopt for an
-// invalid sequence (i then advances by one byte).
-std::optional<char32_t> next_utf8(std::string_view s, std::size_t& i) {
-  auto b0 = static_cast<unsigned char>(s[i]);
-  if (b0 < 0x80) {
-    ++i;
-    return b0;
-  }
-  int len;
-  char32_t c;
-  char32_t min;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    len = 2, c = b0 & 0x1F, min = 0x80;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    len = 3, c = b0 & 0x0F, min = 0x800;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    len = 4, c = b0 & 0x07, min = 0x10000;
-  } else {
-    ++i;
-    return std::nullopt;
-  }
-  if (i + len > s.size()) {
-    ++i;
-    return std::nullopt;
-  }
-  for (int k = 1; k < len; ++k) {
-    auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) {
-      ++i;
-      return std::nullopt;
-    }
-    c = (c << 6) | (b & 0x3F);
-  }
-  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-    ++i;
-    return std::nullopt;
-  }
-  i += len;
-  return c;
-}
-
 bool valid_utf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();)
-    if (!next_utf8(s, i)) return false;
+  for (std::size_t i = 0; i < s.size();) {
+    std::size_t at = i;
+    // A malformed sequence reads as U+FFFD and consumes one byte; a real
+    // U+FFFD takes three.
+    if (utf8::next(s, i) == utf8::replacement && i - at == 1) return false;
+  }
   return true;
 }
 
 void append_utf8_lossy(std::string& out, std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    auto c = next_utf8(s, i);
-    append_utf8(out, c.value_or(kReplacement));
-  }
+  for (std::size_t i = 0; i < s.size();) utf8::append(out, utf8::next(s, i));
 }
 
 void append_utf16be(std::string& out, std::string_view s) {
@@ -103,23 +65,7 @@ void strip_leading_bom(std::string& s) {
 
 }  // namespace
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
+void append_utf8(std::string& out, char32_t c) { utf8::append(out, c); }
 
 char32_t pdf_doc_encoding_char(unsigned char byte) {
   if (byte >= 0x18 && byte <= 0x1F) return kLow[byte - 0x18];
@@ -139,7 +85,7 @@ Bytes encode_text_string(std::string_view text) {
     out += static_cast<char>(u & 0xFF);
   };
   for (std::size_t i = 0; i < text.size();) {
-    char32_t c = next_utf8(text, i).value_or(kReplacement);
+    char32_t c = utf8::next(text, i);
     if (c > 0xFFFF) {
       c -= 0x10000;
       put(0xD800 + (c >> 10));
