@@ -57,6 +57,22 @@ std::optional<std::uint32_t> header_at(std::span<const std::uint8_t> bytes, std:
   return number;
 }
 
+// The literal-string rules over one byte: its effect on the nesting balance,
+// and whether the byte after it is escaped. A run of backslashes escapes the
+// byte after it when the run is odd, wherever the string started, because a
+// string's content always follows a "(".
+int paren_step(std::uint8_t b, bool& escaped) {
+  if (escaped) {
+    escaped = false;
+    return 0;
+  }
+  if (b == '\\') {
+    escaped = true;
+    return 0;
+  }
+  return b == '(' ? 1 : b == ')' ? -1 : 0;
+}
+
 }  // namespace
 
 KeywordIndex::KeywordIndex(const BufferPtr& buffer) : buffer_(buffer), address_(buffer.get()) {}
@@ -127,6 +143,55 @@ void KeywordIndex::build_headers() const {
       header_positions_.push_back(pos);
     }
   });
+}
+
+void KeywordIndex::build_strings() const {
+  std::call_once(string_once_, [this] {
+    auto buffer = buffer_.lock();
+    if (!buffer) return;
+    const std::uint8_t* bytes = buffer->data();
+    const std::size_t n = buffer->size();
+    const std::size_t blocks = (n + string_block_size - 1) / string_block_size;
+    block_balance_.resize(blocks);
+    block_escaped_.resize(blocks);
+    block_lowest_after_.resize(blocks);
+    std::int64_t balance = 0;
+    bool escaped = false;
+    for (std::size_t b = 0; b < blocks; ++b) {
+      block_balance_[b] = balance;
+      block_escaped_[b] = escaped ? 1 : 0;
+      std::int64_t lowest = balance;
+      const std::size_t stop = std::min(n, (b + 1) * string_block_size);
+      for (std::size_t q = b * string_block_size; q < stop; ++q) {
+        balance += paren_step(bytes[q], escaped);
+        lowest = std::min(lowest, balance);
+      }
+      block_lowest_after_[b] = lowest;
+    }
+    for (std::size_t b = blocks; b-- > 1;)
+      block_lowest_after_[b - 1] = std::min(block_lowest_after_[b - 1], block_lowest_after_[b]);
+  });
+}
+
+bool KeywordIndex::literal_string_ends(std::size_t content_start) const {
+  build_strings();
+  auto buffer = buffer_.lock();
+  if (!buffer || content_start >= buffer->size() || block_balance_.empty()) return false;
+  const std::uint8_t* bytes = buffer->data();
+  const std::size_t n = buffer->size();
+  const std::size_t b = content_start / string_block_size;
+  std::int64_t balance = block_balance_[b];
+  bool escaped = block_escaped_[b] != 0;
+  std::size_t q = b * string_block_size;
+  for (; q < content_start; ++q) balance += paren_step(bytes[q], escaped);
+  // The string closes where the balance first drops below its value here.
+  const std::int64_t open = balance;
+  const std::size_t stop = std::min(n, (b + 1) * string_block_size);
+  for (; q < stop; ++q) {
+    balance += paren_step(bytes[q], escaped);
+    if (balance < open) return true;
+  }
+  return b + 1 < block_lowest_after_.size() && block_lowest_after_[b + 1] < open;
 }
 
 std::optional<std::size_t> KeywordIndex::find_endstream(std::size_t from) const {

@@ -110,6 +110,7 @@ std::expected<ObjectPtr, Error> Document::load_uncached(std::uint32_t number) co
   const Buffer& data = *(*index)->data;
   parser::Cursor cursor(std::span<const std::uint8_t>(data.data(), data.size()),
                         static_cast<std::size_t>(std::min<std::uint64_t>(member->offset, data.size())));
+  cursor.set_source((*index)->data);
   auto object = parser::parse_object(cursor);
   if (!object) return std::unexpected(object.error());
   return std::make_shared<const Object>(std::move(*object));

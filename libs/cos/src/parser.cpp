@@ -199,16 +199,121 @@ std::optional<std::uint64_t> read_u64(std::string_view s) {
   return v;
 }
 
-std::expected<Object, Error> parse_literal_string(Cursor& c) {
+// A failure before its message is made. Inside dictionaries and arrays
+// stray values fail and are dropped, by the thousand on hostile input, so the
+// text is built only when a failure leaves parse_object.
+struct Failure {
+  enum class Kind : std::uint8_t {
+    NestingTooDeep,
+    UnexpectedEnd,
+    UnterminatedString,
+    UnterminatedHexString,
+    InvalidHexDigit,
+    UnterminatedArray,
+    UnterminatedDictionary,
+    BadNumberEncoding,
+    BadNumber,
+    UnexpectedKeyword,
+    UnexpectedByte,
+  };
+  Kind kind;
+  std::size_t offset;
+  std::string_view token = {};  // BadNumber, UnexpectedKeyword: a view of the bytes read
+  std::uint8_t byte = 0;        // UnexpectedByte
+};
+
+using Parsed = std::expected<Object, Failure>;
+
+std::unexpected<Failure> fail(Failure::Kind kind, std::size_t offset) { return std::unexpected(Failure{kind, offset}); }
+
+Error to_error(const Failure& f) {
+  using K = Failure::Kind;
+  switch (f.kind) {
+    case K::NestingTooDeep: return syntax("nesting too deep", f.offset);
+    case K::UnexpectedEnd: return syntax("unexpected end of data", f.offset);
+    case K::UnterminatedString: return syntax("unterminated string", f.offset);
+    case K::UnterminatedHexString: return syntax("unterminated hex string", f.offset);
+    case K::InvalidHexDigit: return syntax("invalid hex digit", f.offset);
+    case K::UnterminatedArray: return syntax("unterminated array", f.offset);
+    case K::UnterminatedDictionary: return syntax("unterminated dictionary", f.offset);
+    case K::BadNumberEncoding: return syntax("bad number", f.offset);
+    case K::BadNumber: return syntax(fmt::format("bad number {}", f.token), f.offset);
+    case K::UnexpectedKeyword: return syntax(fmt::format("unexpected keyword {}", lossy_utf8(f.token)), f.offset);
+    case K::UnexpectedByte: return syntax(fmt::format("unexpected byte 0x{:02x}", f.byte), f.offset);
+  }
+  return syntax("unexpected end of data", f.offset);
+}
+
+// Fails the bracket being read as unterminated, the cursor moved to the end:
+// the answer it would give had it read on to the end of the data.
+std::unexpected<Failure> unterminated(Cursor& c, Failure::Kind kind) {
+  c.set_position(c.end());
+  return fail(kind, c.end());
+}
+
+// The keywords that stand only between objects, never inside one.
+bool is_structural_keyword(std::string_view token) {
+  return token == "obj" || token == "endobj" || token == "stream" || token == "endstream" || token == "xref" ||
+         token == "trailer" || token == "startxref";
+}
+
+// Such a keyword starts a token at the position.
+bool at_structural_keyword(const Cursor& c) {
+  constexpr std::size_t longest = 9;  // endstream, startxref
+  const std::size_t pos = c.position();
+  auto bytes = c.bytes();
+  if (pos >= c.end() || (pos > 0 && is_regular(bytes[pos - 1]))) return false;
+  switch (bytes[pos]) {
+    case 'o': case 'e': case 's': case 'x': case 't': break;
+    default: return false;
+  }
+  std::size_t run = 0;
+  while (run <= longest && pos + run < c.end() && is_regular(bytes[pos + run])) ++run;
+  return run <= longest && is_structural_keyword(c.slice(pos, pos + run));
+}
+
+// A literal string not closed within this many bytes asks the source
+// buffer's index whether it closes at all before it is read.
+constexpr std::size_t long_string = 256;
+
+// Whether the string whose content starts at `start` closes within `window`
+// bytes (and before `end`), by the rules parse_literal_string reads it with.
+bool closes_within(std::span<const std::uint8_t> bytes, std::size_t start, std::size_t end, std::size_t window) {
+  const std::size_t stop = end - start > window ? start + window : end;
+  int nesting = 1;
+  bool escaped = false;
+  for (std::size_t q = start; q < stop; ++q) {
+    std::uint8_t b = bytes[q];
+    if (escaped) {
+      escaped = false;
+    } else if (b == '\\') {
+      escaped = true;
+    } else if (b == '(') {
+      ++nesting;
+    } else if (b == ')' && --nesting == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// False only when the source buffer's index shows that the string whose
+// content starts at `start` never closes.
+bool string_may_end(const Cursor& c, std::size_t start) {
+  if (!c.source() || c.end() - start <= long_string || closes_within(c.bytes(), start, c.end(), long_string))
+    return true;
+  auto index = KeywordIndex::for_buffer(c.source());
+  auto base = index ? index->offset_of(c.bytes()) : std::nullopt;
+  return !base || index->literal_string_ends(*base + start);
+}
+
+Parsed parse_literal_string(Cursor& c) {
   auto bytes = c.bytes();
   std::size_t pos = c.position();
   const std::size_t end = c.end();
+  if (!string_may_end(c, pos)) return unterminated(c, Failure::Kind::UnterminatedString);
   Bytes out;
   int nesting = 1;
-  auto unterminated = [&] {
-    c.set_position(end);
-    return std::unexpected(syntax("unterminated string", end));
-  };
   while (pos < end) {
     std::uint8_t b = bytes[pos++];
     switch (b) {
@@ -229,7 +334,7 @@ std::expected<Object, Error> parse_literal_string(Cursor& c) {
         out.push_back('\n');
         break;
       case '\\': {
-        if (pos >= end) return unterminated();
+        if (pos >= end) return unterminated(c, Failure::Kind::UnterminatedString);
         std::uint8_t e = bytes[pos++];
         switch (e) {
           case 'b': out.push_back('\x08'); break;
@@ -258,10 +363,10 @@ std::expected<Object, Error> parse_literal_string(Cursor& c) {
         out.push_back(static_cast<char>(b));
     }
   }
-  return unterminated();
+  return unterminated(c, Failure::Kind::UnterminatedString);
 }
 
-std::expected<Object, Error> parse_hex_string(Cursor& c) {
+Parsed parse_hex_string(Cursor& c) {
   auto bytes = c.bytes();
   std::size_t pos = c.position();
   const std::size_t end = c.end();
@@ -278,7 +383,7 @@ std::expected<Object, Error> parse_hex_string(Cursor& c) {
     int v = hex_value(b);
     if (v < 0) {
       c.set_position(pos);
-      return std::unexpected(syntax("invalid hex digit", pos));
+      return fail(Failure::Kind::InvalidHexDigit, pos);
     }
     if (high < 0) {
       high = v;
@@ -287,8 +392,7 @@ std::expected<Object, Error> parse_hex_string(Cursor& c) {
       high = -1;
     }
   }
-  c.set_position(end);
-  return std::unexpected(syntax("unterminated hex string", end));
+  return unterminated(c, Failure::Kind::UnterminatedHexString);
 }
 
 // After '/': the run of regular bytes with #xx escapes decoded.
@@ -333,10 +437,10 @@ Object maybe_reference(Cursor& c, std::int64_t value) {
   return Object(value);
 }
 
-std::expected<Object, Error> parse_number(Cursor& c) {
+Parsed parse_number(Cursor& c) {
   std::size_t start = c.position();
   std::string_view token = c.read_token();
-  if (!valid_utf8(token)) return std::unexpected(syntax("bad number", c.position()));
+  if (!valid_utf8(token)) return fail(Failure::Kind::BadNumberEncoding, c.position());
 
   std::string_view rest = token;
   while (!rest.empty() && rest[0] == '+') rest.remove_prefix(1);
@@ -360,33 +464,36 @@ std::expected<Object, Error> parse_number(Cursor& c) {
     }
   }
   if (!rest.empty() && float_prefix(rest) == rest.size()) return Object(read_double(rest));
-  return std::unexpected(syntax(fmt::format("bad number {}", token), start));
+  return std::unexpected(Failure{Failure::Kind::BadNumber, start, token});
 }
 
-std::expected<Object, Error> parse_array(Cursor& c, int depth) {
+Parsed parse_value(Cursor& c, int depth);
+
+Parsed parse_array(Cursor& c, int depth) {
   Array items;
   for (;;) {
     c.skip_whitespace();
-    if (c.at_end()) return std::unexpected(syntax("unterminated array", c.end()));
+    if (c.at_end()) return fail(Failure::Kind::UnterminatedArray, c.end());
     if (*c.peek() == ']') {
       c.advance();
       return Object(std::move(items));
     }
     if (depth + 1 > limits::max_nesting) {
-      // An element here would fail "nesting too deep" without consuming
-      // anything, which skips one byte; do that without building the error.
+      // Too deep: skipped byte by byte up to the closing bracket. Past a
+      // keyword that stands only between objects the bracket is missing.
+      if (at_structural_keyword(c)) return unterminated(c, Failure::Kind::UnterminatedArray);
       c.advance();
       continue;
     }
     std::size_t start = c.position();
-    auto item = parse_object(c, depth + 1);
+    auto item = parse_value(c, depth + 1);
     if (item) {
       items.push_back(std::move(*item));
     } else if (c.position() == start) {
       // Nothing consumed (a stray byte, or content nested too deep): skip it.
       c.advance();
     } else {
-      return std::unexpected(std::move(item.error()));
+      return std::unexpected(item.error());
     }
   }
 }
@@ -420,20 +527,24 @@ class DictionaryBuilder {
   std::unordered_map<Bytes, std::size_t> positions_;
 };
 
-std::expected<Object, Error> parse_dictionary(Cursor& c, int depth) {
+Parsed parse_dictionary(Cursor& c, int depth) {
   DictionaryBuilder dict;
   for (;;) {
     c.skip_whitespace();
-    if (c.at_end()) return std::unexpected(syntax("unterminated dictionary", c.end()));
+    if (c.at_end()) return fail(Failure::Kind::UnterminatedDictionary, c.end());
     std::uint8_t b = *c.peek();
     if (b != '/') {
       if (b == '>' && c.peek_at(1) == std::uint8_t{'>'}) {
         c.advance(2);
         return Object(dict.take());
       }
-      // A stray value where a key belongs is read and dropped.
+      // A keyword that stands only between objects: the >> is missing, and
+      // reading on would take in the objects that follow.
+      if (at_structural_keyword(c)) return unterminated(c, Failure::Kind::UnterminatedDictionary);
+      // A stray value where a key belongs is read and dropped; one that
+      // would be too deep consumes nothing.
       std::size_t start = c.position();
-      (void)parse_object(c, depth + 1);
+      if (depth + 1 <= limits::max_nesting) (void)parse_value(c, depth + 1);
       if (c.position() == start) c.advance();
       continue;
     }
@@ -444,10 +555,47 @@ std::expected<Object, Error> parse_dictionary(Cursor& c, int depth) {
       dict.set(std::move(key), Object());
       continue;
     }
-    auto value = parse_object(c, depth + 1);
-    if (!value) return std::unexpected(std::move(value.error()));
+    auto value = parse_value(c, depth + 1);
+    if (!value) return std::unexpected(value.error());
     dict.set(std::move(key), std::move(*value));
   }
+}
+
+Parsed parse_value(Cursor& c, int depth) {
+  if (depth > limits::max_nesting) return fail(Failure::Kind::NestingTooDeep, c.position());
+  c.skip_whitespace();
+  if (c.at_end()) return fail(Failure::Kind::UnexpectedEnd, c.end());
+  std::uint8_t b = *c.peek();
+  switch (b) {
+    case '(':
+      c.advance();
+      return parse_literal_string(c);
+    case '<':
+      if (c.peek_at(1) == std::uint8_t{'<'}) {
+        c.advance(2);
+        return parse_dictionary(c, depth);
+      }
+      c.advance();
+      return parse_hex_string(c);
+    case '[':
+      c.advance();
+      return parse_array(c, depth);
+    case '/':
+      c.advance();
+      return Object(Name{read_name_bytes(c)});
+    default:
+      break;
+  }
+  if (b == '+' || b == '-' || b == '.' || is_digit(b)) return parse_number(c);
+
+  std::size_t start = c.position();
+  std::string_view token = c.read_token();
+  if (token == "true") return Object(true);
+  if (token == "false") return Object(false);
+  if (token == "null") return Object();
+  if (!token.empty()) return std::unexpected(Failure{Failure::Kind::UnexpectedKeyword, start, token});
+  c.advance();
+  return std::unexpected(Failure{Failure::Kind::UnexpectedByte, start, {}, b});
 }
 
 }  // namespace
@@ -502,40 +650,9 @@ bool Cursor::match_keyword(std::string_view word) {
 // --- Objects ---
 
 std::expected<Object, Error> parse_object(Cursor& c, int depth) {
-  if (depth > limits::max_nesting) return std::unexpected(syntax("nesting too deep", c.position()));
-  c.skip_whitespace();
-  if (c.at_end()) return std::unexpected(syntax("unexpected end of data", c.end()));
-  std::uint8_t b = *c.peek();
-  switch (b) {
-    case '(':
-      c.advance();
-      return parse_literal_string(c);
-    case '<':
-      if (c.peek_at(1) == std::uint8_t{'<'}) {
-        c.advance(2);
-        return parse_dictionary(c, depth);
-      }
-      c.advance();
-      return parse_hex_string(c);
-    case '[':
-      c.advance();
-      return parse_array(c, depth);
-    case '/':
-      c.advance();
-      return Object(Name{read_name_bytes(c)});
-    default:
-      break;
-  }
-  if (b == '+' || b == '-' || b == '.' || is_digit(b)) return parse_number(c);
-
-  std::size_t start = c.position();
-  std::string_view token = c.read_token();
-  if (token == "true") return Object(true);
-  if (token == "false") return Object(false);
-  if (token == "null") return Object();
-  if (!token.empty()) return std::unexpected(syntax(fmt::format("unexpected keyword {}", lossy_utf8(token)), start));
-  c.advance();
-  return std::unexpected(syntax(fmt::format("unexpected byte 0x{:02x}", b), start));
+  auto parsed = parse_value(c, depth);
+  if (!parsed) return std::unexpected(to_error(parsed.error()));
+  return std::move(*parsed);
 }
 
 bool endstream_at(const Cursor& cursor, std::size_t data_start, std::int64_t length) {
@@ -584,6 +701,7 @@ std::expected<IndirectObject, Error> parse_indirect_object(std::span<const std::
                                                            const KeywordIndex* endstream_index) {
   end = std::min(end, bytes.size());
   Cursor c(bytes, end, std::min(offset, end));
+  if (file_buffer) c.set_source(file_buffer);
 
   c.skip_whitespace();
   auto number = read_u64(c.read_token());

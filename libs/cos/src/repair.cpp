@@ -245,6 +245,7 @@ std::expected<void, Error> rebuild_xref_from_headers(Document& document, std::ve
   TrailerChoice choice;
   for (std::size_t at : occurrences(text, trailer_keyword)) {
     parser::Cursor cursor(file, at + trailer_keyword.size());
+    cursor.set_source(document.file);
     auto object = parser::parse_object(cursor);
     if (!object) continue;
     if (Dictionary* dict = object->as_dictionary_mut()) choice.offer(document, std::move(*dict), at);

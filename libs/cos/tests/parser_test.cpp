@@ -248,6 +248,90 @@ TEST(ParseObject, HostileNestingNeverExhaustsTheStack) {
   EXPECT_EQ(syntax_text(got.error()), "unterminated array @1000000");
 }
 
+// A dictionary whose >> is missing stops at the first keyword that only
+// stands between objects, as if it had run to the end; so does an array while
+// it skips content nested too deep. Elsewhere the usual rules hold.
+TEST(ParseObject, StructuralKeywordsEndUnterminatedDictionariesAndArrays) {
+  const std::string deep_array = std::string(129, '[');
+  const std::string deep_dict = [] {
+    std::string s;
+    for (int i = 0; i < 130; ++i) s += "<<";
+    return s;
+  }();
+  struct Case {
+    std::string input;
+    std::string expected;  // error text, or "ok"
+  } cases[] = {
+      {"<< /A 1 obj >>", "unterminated dictionary"},
+      {"<< /A 1 endobj 2 0 obj << /B 2 >> >>", "unterminated dictionary"},
+      {"<< /A 1 stream\ndata >>", "unterminated dictionary"},
+      {"<< /A 1 endstream >>", "unterminated dictionary"},
+      {"<< /A 1 xref >>", "unterminated dictionary"},
+      {"<< /A 1 trailer << >> >>", "unterminated dictionary"},
+      {"<< /A 1 startxref 9 >>", "unterminated dictionary"},
+      {"[ << /A 1 obj ] >>", "unterminated dictionary"},
+      {"<< /A << /B 1 obj >> >>", "unterminated dictionary"},
+      {"<< /A 1 objx startxrefs Obj >>", "ok"},  // other tokens are stray values
+      {"<< /A obj >>", "unexpected keyword obj"},  // a value fails the dictionary
+      {"[1 obj 2]", "unexpected keyword obj"},     // an element fails the array
+      {deep_array + " 1 2 endobj ]", "unterminated array"},
+      {deep_array + " (endobj) ]", "unterminated array"},
+      {deep_array + " xobj objx " + std::string(129, ']'), "ok"},
+      {deep_dict + " 1 0 obj >>", "unterminated dictionary"},
+  };
+  for (const Case& c : cases) {
+    Cursor cur(c.input);
+    auto got = cos::parser::parse_object(cur);
+    if (c.expected == "ok") {
+      EXPECT_TRUE(got) << c.input << ": " << got.error().message();
+      continue;
+    }
+    ASSERT_FALSE(got) << c.input;
+    std::string text = syntax_text(got.error());
+    EXPECT_EQ(text.substr(0, text.find(" @")), c.expected) << c.input;
+    if (c.expected.starts_with("unterminated")) {
+      EXPECT_EQ(text, c.expected + " @" + std::to_string(c.input.size())) << c.input;
+      EXPECT_EQ(cur.position(), c.input.size()) << c.input;
+    }
+  }
+
+  // A stray keyword that is not structural is still dropped.
+  Cursor ok("<< /A 1 objx /B 2 >>");
+  auto got = cos::parser::parse_object(ok);
+  ASSERT_TRUE(got);
+  EXPECT_TRUE(got->eq(Object(dict({{"A", Object(1)}, {"B", Object(2)}}))));
+
+  // A failed dictionary leaves the cursor at the end, so an endobj after it
+  // does not turn the object into null.
+  auto buf = buffer_of("3 0 obj << /A 1 endobj\n4 0 obj << /B 2 >> endobj\n");
+  auto three = indirect(buf);
+  ASSERT_FALSE(three);
+  EXPECT_EQ(syntax_text(three.error()), "unterminated dictionary @" + std::to_string(buf->size()));
+}
+
+TEST(ParseObject, LongRunsOfOpeningBracketsStayCheap) {
+  // 128 levels are read; the deeper brackets are skipped one byte at a time.
+  const std::size_t mib = std::size_t{1} << 20;
+  struct Case {
+    char byte;
+    std::string_view expected;
+  } cases[] = {{'<', "unterminated dictionary"}, {'[', "unterminated array"}, {'(', "unterminated string"}};
+  for (const Case& c : cases) {
+    std::string input(mib, c.byte);
+    Cursor cur(input);
+    auto got = cos::parser::parse_object(cur);
+    ASSERT_FALSE(got) << c.byte;
+    EXPECT_EQ(syntax_text(got.error()), std::string(c.expected) + " @" + std::to_string(mib)) << c.byte;
+  }
+  // Closed again: the stray dictionaries inside are dropped.
+  std::string closed = std::string(mib, '<') + std::string(mib, '>');
+  Cursor cur(closed);
+  auto got = cos::parser::parse_object(cur);
+  ASSERT_TRUE(got) << got.error().message();
+  EXPECT_TRUE(got->eq(Object(cos::Dictionary())));
+  EXPECT_EQ(cur.position(), mib + 2 * 129);
+}
+
 TEST(ParseIndirectObject, ReadsHeaderObjectAndTolerance) {
   struct Case {
     std::string_view input;
@@ -467,6 +551,62 @@ TEST(KeywordIndex, AnswersEqualForwardSearches) {
       EXPECT_EQ(got.error().message().find("object header"), std::string::npos);
     }
   }
+}
+
+// Whether a string closes, from the index, agrees with reading it: escapes,
+// nesting and line ends, across block boundaries.
+TEST(KeywordIndex, LiteralStringEndsAgreesWithTheParser) {
+  std::string text = "(a(b)c) (\\() (\\\\() (\\\\\\() (x\\\r\n) (\\0053)) ((((";
+  const char alphabet[] = "((()))(\\\\ab\r\n07";  // drifts open: strings of both kinds
+  std::uint32_t seed = 12345;
+  while (text.size() < 5 * cos::KeywordIndex::string_block_size) {
+    seed = seed * 1103515245u + 12345u;
+    text += alphabet[(seed >> 16) % (sizeof alphabet - 1)];
+  }
+  auto buf = buffer_of(text);
+  auto index = cos::KeywordIndex::for_buffer(buf);
+  std::size_t ends = 0, open = 0;
+  for (std::size_t p = 0; p < text.size(); ++p) {
+    if (text[p] != '(') continue;
+    Cursor cur(text, p);  // no source: read to the end
+    bool closes = static_cast<bool>(cos::parser::parse_object(cur));
+    ASSERT_EQ(index->literal_string_ends(p + 1), closes) << p;
+    ++(closes ? ends : open);
+  }
+  EXPECT_GT(ends, 100u);
+  EXPECT_GT(open, 100u);
+}
+
+TEST(ParseIndirectObject, ManyUnterminatedStringsStayLinear) {
+  // Every object is a string that never closes: each read must stop without
+  // a pass over the rest of the file.
+  constexpr int kObjects = 20'000;
+  std::string text;
+  std::vector<std::size_t> offsets;
+  for (int i = 1; i <= kObjects; ++i) {
+    offsets.push_back(text.size());
+    text += std::to_string(i) + " 0 obj ( a string that never closes \\) \\\\( ";
+  }
+  auto buf = buffer_of(text);
+  for (int i = 0; i < kObjects; ++i) {
+    auto got = indirect(buf, offsets[i]);
+    ASSERT_FALSE(got) << i;
+    ASSERT_EQ(syntax_text(got.error()), "unterminated string @" + std::to_string(text.size())) << i;
+  }
+
+  // Long strings that do close read the same with and without a source.
+  std::string closing = "(" + std::string(3000, 'x') + "(" + std::string(3000, ')') + "\\(" + ") tail";
+  auto closing_buf = buffer_of(closing);
+  Cursor plain(closing);
+  Cursor sourced(*closing_buf);
+  sourced.set_source(closing_buf);
+  auto a = cos::parser::parse_object(plain);
+  auto b = cos::parser::parse_object(sourced);
+  ASSERT_TRUE(a);
+  ASSERT_TRUE(b);
+  EXPECT_TRUE(a->eq(*b));
+  EXPECT_EQ(a->as_string()->bytes.size(), 3000u + 2u);
+  EXPECT_EQ(plain.position(), sourced.position());
 }
 
 TEST(KeywordIndex, FollowsTheLifeOfItsBuffer) {

@@ -313,3 +313,68 @@ TEST(Rebuild, ManyCandidatesStayLinear) {
   cos::Document doc = open(object_streams);
   EXPECT_EQ(doc.warnings->back(), fmt::format("rebuilt cross-reference index from {} object headers", 2 * (n - 3) + 2));
 }
+
+// Objects whose dictionary, array or string never closes, by the thousand:
+// opening the file (a rebuild that loads every object) and then loading every
+// object reads each one only up to the next object, never over the rest of
+// the file. Each shape took minutes at these sizes when it did.
+TEST(Rebuild, UnterminatedObjectsStayLinear) {
+  struct Shape {
+    std::string_view name;
+    std::uint32_t count;
+    std::string body;
+  };
+  const Shape shapes[] = {
+      {"dictionaries", 2000, "<< /a 1 "},
+      {"strings", 8000, "( a \\) "},
+      {"arrays", 2000, "[ /a 1 "},
+      {"arrays nested too deep", 2000, std::string(130, '[') + "\n"},
+      {"dictionaries nested too deep", 1000, [] {
+         std::string s;
+         for (int i = 0; i < 130; ++i) s += "<<";
+         return s + "\n";
+       }()},
+      {"a MiB of <", 1, std::string(std::size_t{1} << 20, '<') + "\n"},
+  };
+  for (const Shape& shape : shapes) {
+    std::string text = "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n";
+    for (std::uint32_t n = 3; n < shape.count + 3; ++n) text += fmt::format("{} 0 obj {}", n, shape.body);
+    cos::Document doc = open(text);
+    EXPECT_EQ(*doc.warnings,
+              (Warnings{fmt::format("cross-reference data unreadable (syntax error at byte {}: no startxref){}",
+                                    text.size(), unreadable_end),
+                        fmt::format("rebuilt cross-reference index from {} object headers", shape.count + 1)}))
+        << shape.name;
+    EXPECT_EQ(doc.root_reference(), (cos::ObjectId{1, 0})) << shape.name;
+    std::uint32_t failed = 0;
+    for (std::uint32_t n : doc.object_numbers()) {
+      auto object = doc.load_object(n);
+      if (n == 1) {
+        EXPECT_TRUE(object && (*object)->is_dictionary()) << shape.name;
+      } else if (!object && object.error().message() == fmt::format("object {} is missing", n)) {
+        ++failed;
+      }
+    }
+    EXPECT_EQ(failed, shape.count) << shape.name;
+  }
+}
+
+// Trailer keywords by the ten thousand, each followed by a dictionary or a
+// string that never closes: each candidate is read up to the next keyword.
+TEST(Rebuild, UnterminatedTrailersStayLinear) {
+  const std::string catalog = "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n";
+  std::string dictionaries = catalog, strings = catalog;
+  for (int i = 0; i < 20000; ++i) {
+    dictionaries += "trailer << /Root 1 0 R /a 1 ";
+    strings += "trailer ( /Root 1 0 R ";
+  }
+  dictionaries += "trailer << /Root 1 0 R /Last true >>\n";
+  cos::Document doc = open(dictionaries);
+  EXPECT_TRUE(doc.trailer.get("Last"));
+  EXPECT_FALSE(doc.trailer.get("a"));
+  EXPECT_EQ(doc.root_reference(), (cos::ObjectId{1, 0}));
+
+  cos::Document fallback = open(strings);  // no candidate: the first catalog
+  EXPECT_EQ(fallback.trailer.entries().size(), 1u);
+  EXPECT_EQ(fallback.root_reference(), (cos::ObjectId{1, 0}));
+}

@@ -2,11 +2,12 @@
 // Positions of the keyword "endstream" and of object headers in one file
 // buffer, found in one pass each and kept, so that searches which would
 // otherwise rescan the rest of the file on every call (the end of a stream
-// whose /Length is unusable; the whole-file search for a misplaced object)
-// cost a binary search instead. Hostile files with many such objects load in
-// linear time this way.
+// whose /Length is unusable; the whole-file search for a misplaced object;
+// whether a long literal string ends at all) cost a binary search or a short
+// local scan instead. Hostile files with many such objects load in linear
+// time this way.
 //
-// Each half of the index is built lazily on its first query (std::call_once);
+// Each part of the index is built lazily on its first query (std::call_once);
 // after that it is immutable. All members may be called from any number of
 // threads at once.
 //
@@ -57,6 +58,15 @@ class KeywordIndex {
   // in the file", try these from the back and stop at the first that parses.
   std::span<const std::size_t> header_offsets(std::uint32_t number) const;
 
+  // Whether a literal string whose content starts at `content_start` (the
+  // byte after its opening parenthesis) has its closing parenthesis somewhere in
+  // the buffer, by the parser's rules: a backslash escapes the next byte, an
+  // unescaped ( nests and an unescaped ) closes one level. False means the
+  // string runs to the end of the buffer. The answer costs a scan of at most
+  // two blocks of string_block_size bytes.
+  bool literal_string_ends(std::size_t content_start) const;
+  static constexpr std::size_t string_block_size = 1024;
+
   // Number of "endstream" occurrences and of indexed headers (builds both).
   std::size_t endstream_count() const;
   std::size_t header_count() const;
@@ -64,6 +74,7 @@ class KeywordIndex {
  private:
   void build_endstreams() const;
   void build_headers() const;
+  void build_strings() const;
 
   std::weak_ptr<const Buffer> buffer_;
   const Buffer* address_ = nullptr;
@@ -74,6 +85,15 @@ class KeywordIndex {
   mutable std::once_flag header_once_;
   mutable std::vector<std::uint32_t> header_numbers_;  // ascending, parallel to header_positions_
   mutable std::vector<std::size_t> header_positions_;  // ascending within one number
+
+  // Per block of string_block_size bytes: the parenthesis balance before the
+  // block (unescaped "(" minus unescaped ")"), whether its first byte is
+  // escaped, and the lowest balance reached after any byte of this block or
+  // a later one.
+  mutable std::once_flag string_once_;
+  mutable std::vector<std::int64_t> block_balance_;
+  mutable std::vector<std::uint8_t> block_escaped_;
+  mutable std::vector<std::int64_t> block_lowest_after_;
 };
 
 }  // namespace quill::cos

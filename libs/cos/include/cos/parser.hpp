@@ -86,16 +86,34 @@ class Cursor {
   // position stays after the skipped whitespace.
   bool match_keyword(std::string_view word);
 
+  // The shared buffer that bytes() is a view of, when the reader has one. A
+  // literal string longer than a few KiB then asks that buffer's KeywordIndex
+  // whether it ends at all before reading on, so that many unterminated
+  // strings in one file do not each cost a pass over the rest of it. Without
+  // a source every string is read to its end.
+  void set_source(BufferPtr buffer) { source_ = std::move(buffer); }
+  const BufferPtr& source() const { return source_; }
+
  private:
   std::span<const std::uint8_t> bytes_;
   std::size_t end_ = 0;
   std::size_t pos_ = 0;
+  BufferPtr source_;
 };
+
 
 // One direct object at the cursor, references (N G R) included. Callers start
 // at depth 0; depth 129 or more fails with "nesting too deep" without
 // consuming anything. On success the cursor stands just after the object; on
 // failure where the message's rules leave it.
+//
+// A dictionary that meets a keyword that stands only between objects (obj,
+// endobj, stream, endstream, xref, trailer, startxref) where a key belongs, or
+// an array that meets one while it skips content nested too deep, has lost its
+// closing bracket: it fails there with "unterminated dictionary" or
+// "unterminated array" at the end offset, the cursor moved to the end, as if
+// it had run to the end of the data. So reading one object never goes on
+// through the objects after it.
 std::expected<Object, Error> parse_object(Cursor& cursor, int depth = 0);
 
 // An indirect object read by parse_indirect_object.
