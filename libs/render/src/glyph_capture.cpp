@@ -7,6 +7,7 @@
 #include <cos/text_string.hpp>
 #include <fmt/format.h>
 
+#include "float_narrowing.hpp"
 #include "render/text_debug.hpp"
 #include "unicode_text.hpp"
 
@@ -139,13 +140,13 @@ void TextCapture::draw_glyph(const GlyphDrawing& g, GlyphPainting painting) {
     y1 = c.y > y1 ? c.y : y1;
   }
   TextGlyph glyph;
-  glyph.bounds = {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1), static_cast<float>(y1)};
+  glyph.bounds = {narrow_to_float(x0), narrow_to_float(y0), narrow_to_float(x1), narrow_to_float(y1)};
   for (float v : glyph.bounds) {
     if (!std::isfinite(v)) return;
   }
   if (x1 - x0 > max_glyph_box || y1 - y0 > max_glyph_box) return;
   for (std::size_t k = 0; k < 4; ++k) {
-    glyph.quad[k] = {static_cast<float>(corners[k].x), static_cast<float>(corners[k].y)};
+    glyph.quad[k] = {narrow_to_float(corners[k].x), narrow_to_float(corners[k].y)};
   }
   double length = std::sqrt(d.x * d.x + d.y * d.y);
   if (!std::isfinite(length)) length = std::hypot(d.x, d.y);  // squares that overflow
@@ -263,7 +264,7 @@ std::optional<TextGlyph> combine_glyphs(std::span<const TextGlyph> glyphs, std::
   const std::array<Vec, 4> corners = {amin * d + v * n, amax * d + v * n, amax * d + u * n, amin * d + u * n};
   float x0 = inf, y0 = inf, x1 = -inf, y1 = -inf;
   for (std::size_t k = 0; k < 4; ++k) {
-    out.quad[k] = {static_cast<float>(corners[k].x), static_cast<float>(corners[k].y)};
+    out.quad[k] = {narrow_to_float(corners[k].x), narrow_to_float(corners[k].y)};
     x0 = std::fmin(x0, out.quad[k][0]);
     y0 = std::fmin(y0, out.quad[k][1]);
     x1 = std::fmax(x1, out.quad[k][0]);

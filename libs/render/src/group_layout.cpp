@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "float_narrowing.hpp"
 #include "render/line_assembly.hpp"
 #include "render/page_text.hpp"
 #include "render/text_order.hpp"
@@ -79,8 +80,8 @@ void layout_glyph_group(std::span<const TextGlyph> glyphs, const SpecialGroup& g
     const double s = direction->direction[1];
     for (std::size_t i : indices) {
       const Measure m = measure(glyphs[i], c, s);
-      boxes.push_back(Rect{static_cast<float>(m.start), static_cast<float>(m.lo),
-                           static_cast<float>(m.start + m.length), static_cast<float>(m.hi)});
+      boxes.push_back(Rect{narrow_to_float(m.start), narrow_to_float(m.lo),
+                           narrow_to_float(m.start + m.length), narrow_to_float(m.hi)});
     }
   } else {
     // Each glyph is measured in its own frame and placed after the previous
@@ -101,8 +102,8 @@ void layout_glyph_group(std::span<const TextGlyph> glyphs, const SpecialGroup& g
       const double s = g.direction[1];
       const Measure own = measure(g, c, s);
       const double half = (own.hi - own.lo) / 2;
-      boxes.push_back(Rect{static_cast<float>(advance), static_cast<float>(offset - half),
-                           static_cast<float>(advance + own.length), static_cast<float>(offset + half)});
+      boxes.push_back(Rect{narrow_to_float(advance), narrow_to_float(offset - half),
+                           narrow_to_float(advance + own.length), narrow_to_float(offset + half)});
       previous_c = c;
       previous_s = s;
       previous = own;

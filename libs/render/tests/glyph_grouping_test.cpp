@@ -173,4 +173,23 @@ TEST(GlyphGrouping, QuadrantLayoutsSortByTheirTopGlyph) {
   EXPECT_EQ(render::quadrant_frame_box({1, 2, 3, 4}, 3, 100, 200), (render::Rect{196, 1, 198, 3}));
 }
 
+TEST(GlyphGrouping, GlyphsAtTheEdgeOfFloatRangeAreStillRead) {
+  // Turned glyphs whose reading-frame coordinates exceed float range.
+  std::vector<render::TextGlyph> glyphs;
+  for (int i = 0; i < 3; ++i) {
+    render::TextGlyph g;
+    const float at = 3.0e38f;
+    g.text = std::string(1, static_cast<char>('a' + i));
+    g.direction = {0.70710678118654752, -0.70710678118654752};
+    g.direction_f32 = {0.70710677f, -0.70710677f};
+    g.quad = {{{at, at}, {at, at}, {at, at}, {at, at}}};
+    g.bounds = {at, at, at, at};
+    glyphs.push_back(g);
+  }
+  const render::PageText text = render::group_and_assemble(glyphs, page_w, page_h);
+  EXPECT_LE(text.words.size(), 3u);
+  EXPECT_FALSE(text.words.empty());
+}
+
 }  // namespace
+
