@@ -108,6 +108,7 @@ std::expected<Buffer, Error> Document::write_full(const SaveOptions& options) co
   // what other readers of the document cached.
   Document copy = clone();
   copy.stamp_modification_date(options);
+  promote_direct_streams(copy);
   const Dictionary t = copy.trailer;
   const crypt::SecurityHandler* handler = writing_handler(copy);
 

@@ -20,6 +20,7 @@ std::expected<Buffer, Error> write_incremental(const Document& document, const S
   // document's caches.
   Document copy = document.shallow_copy();
   copy.stamp_modification_date(options);
+  promote_direct_streams(copy);
 
   const Buffer& file = *copy.file;
   const std::uint64_t length = file.size();

@@ -25,6 +25,12 @@ Object encrypt_for_write(const Document& document, const Object& object, std::ui
 
 std::expected<Buffer, Error> write_incremental(const Document& document, const SaveOptions& options);
 
+// Gives every stream that stands inside another object of the overlay, or in
+// the trailer, an object of its own in `copy` (added with add_object, inner
+// streams first, in ascending number and entry order) and puts a reference in
+// its place, so that no stream is ever written inside another object.
+void promote_direct_streams(Document& copy);
+
 // The trailer's /Size as an unsigned 32-bit value (saturating), 0 when it is
 // absent or not an integral number.
 std::uint32_t trailer_size(const Dictionary& trailer);

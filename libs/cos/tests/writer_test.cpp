@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -757,6 +758,99 @@ TEST(WriterRealFiles, PasswordsSetAndRemoved) {
   EXPECT_EQ(run(fmt::format("qpdf --is-encrypted {}", quoted(path))).exit_code, 2);
   expect_qpdf_clean(path, std::nullopt);
   EXPECT_EQ(pdftotext(path, std::nullopt), text);
+}
+
+// ---- Streams placed inside other objects ----
+
+cos::Object stream_of(std::string_view data) { return cos::Object(cos::Stream::create(cos::Dictionary(), data)); }
+
+// Streams as an edit may place them: a dictionary value, an array element,
+// a value in the dictionary of a stream that is itself a value, and a trailer
+// entry. None of them is an object of its own.
+void place_direct_streams(cos::Document& doc) {
+  const std::uint32_t root = doc.root_reference().value().number;
+  auto catalog = doc.load_object(root).value()->clone();
+  cos::Dictionary extra;
+  extra.set("S", stream_of("direct"));
+  extra.set("A", cos::Object(cos::Array{cos::Object(1), stream_of("element")}));
+  extra.set("Outer", cos::Object(cos::Stream::create(dict({{"Thumb", stream_of("inner")}}), "outer")));
+  catalog.as_dictionary_mut()->set("Extra", cos::Object(std::move(extra)));
+  doc.set_object(root, 0, std::move(catalog));
+  doc.trailer.set("Custom", stream_of("in the trailer"));
+}
+
+// The data of the stream object a reference leads to, or what stood there.
+std::string data_behind(const cos::Document& doc, const cos::Object* value) {
+  auto ref = value ? value->as_reference() : std::nullopt;
+  if (!ref) return value ? "not a reference: " + cos::to_bytes(*value) : "absent";
+  auto object = doc.load_object(ref->number);
+  if (!object || !(*object)->as_stream()) return "not a stream object";
+  auto data = (*object)->as_stream()->decode_strict();
+  return data ? std::string(data->begin(), data->end()) : "undecodable";
+}
+
+void expect_streams_are_objects(const cos::Document& out) {
+  EXPECT_TRUE(out.warnings->empty()) << fmt::format("{}", *out.warnings);
+  auto catalog = out.get_object(out.root_reference().value().number);
+  const cos::Object* extra_value = catalog->as_dictionary()->get("Extra");
+  ASSERT_TRUE(extra_value && extra_value->as_dictionary());
+  const cos::Dictionary& extra = *extra_value->as_dictionary();
+  EXPECT_EQ(data_behind(out, extra.get("S")), "direct");
+  ASSERT_TRUE(extra.get("A") && extra.get("A")->as_array());
+  EXPECT_EQ(data_behind(out, &extra.get("A")->as_array()->at(1)), "element");
+  EXPECT_EQ(data_behind(out, extra.get("Outer")), "outer");
+  if (auto outer = extra.get("Outer")->as_reference()) {
+    auto object = out.get_object(outer->number);
+    ASSERT_TRUE(object->as_stream());
+    EXPECT_EQ(data_behind(out, object->as_stream()->dict.get("Thumb")), "inner");
+  }
+  EXPECT_EQ(data_behind(out, out.trailer.get("Custom")), "in the trailer");
+}
+
+// Streams can only be indirect objects: both ways of writing give each
+// stream found inside another object an object of its own.
+TEST(Save, StreamsInsideOtherObjectsBecomeObjectsOfTheirOwn) {
+  const bool qpdf = have_tool("qpdf");
+  TempDir dir;
+  struct Case {
+    std::string name;
+    std::function<cos::Document()> make;
+    bool object_streams;
+    std::optional<std::string> password;
+  };
+  auto encrypted = [] {
+    auto doc = graph_document();
+    doc.set_encryption(encryption(crypt::Algorithm::Aes256));
+    return doc;
+  };
+  const Case cases[] = {
+      {"full with object streams", graph_document, true, std::nullopt},
+      {"full with a table", graph_document, false, std::nullopt},
+      {"full, encrypted", encrypted, true, "u"},
+      {"incremental, table", [] { return open(buffer_of(table_file())).value(); }, true, std::nullopt},
+      {"incremental, stream", [] { return open(graph_document().write_full(options(true)).value()).value(); }, true,
+       std::nullopt},
+      {"incremental, encrypted",
+       [&] { return open(encrypted().write_full(options(true)).value(), "u").value(); }, true, "u"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto doc = c.make();
+    place_direct_streams(doc);
+    const auto before = doc.checkpoint();
+    auto bytes = doc.save(options(c.object_streams, "D:20240101000000Z"));
+    ASSERT_TRUE(bytes) << bytes.error().message();
+    EXPECT_EQ(doc.save(options(c.object_streams, "D:20240101000000Z")).value(), *bytes);
+    EXPECT_TRUE(before.matches(doc));  // the document still holds its direct streams
+    if (c.name.starts_with("incremental")) {
+      EXPECT_TRUE(text_of(*bytes).starts_with(text_of(*doc.file)));
+    }
+
+    auto out = open(*bytes, c.password);
+    ASSERT_TRUE(out) << out.error().message();
+    expect_streams_are_objects(*out);
+    if (qpdf) expect_qpdf_clean(dir.write("direct-streams.pdf", *bytes), c.password);
+  }
 }
 
 }  // namespace

@@ -264,7 +264,9 @@ class Document {
 
   // ---- Saving (writer.hpp) ----
   // Neither changes this document: both work on a private copy. The bytes
-  // are returned, never written anywhere.
+  // are returned, never written anywhere. Streams can only be indirect
+  // objects: a stream that stands inside another object or in the trailer is
+  // written as a new object of its own, referenced from where it stood.
 
   // An incremental update appended to the file's bytes; the whole file from
   // write_full when the document has no revisions, its security changed, or
