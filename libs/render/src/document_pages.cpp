@@ -1,6 +1,8 @@
 #include "document_pages.hpp"
 
 #include <cmath>
+#include <unordered_set>
+#include <vector>
 
 #include "mupdf_reader.hpp"
 #include "render/crash_message.hpp"
@@ -20,8 +22,7 @@ struct RawPage {
 
 bool empty_box(fz_rect r) { return !(r.x1 > r.x0) || !(r.y1 > r.y0); }
 
-void read_page(fz_context* ctx, pdf_document* doc, int index, RawPage* page) {
-  pdf_obj* obj = pdf_lookup_page_obj(ctx, doc, index);
+void read_page(fz_context* ctx, pdf_obj* obj, RawPage* page) {
   pdf_obj* media = pdf_dict_get_inheritable(ctx, obj, PDF_NAME(MediaBox));
   page->has_media = pdf_is_array(ctx, media);
   if (page->has_media) page->media = pdf_to_rect(ctx, media);
@@ -54,14 +55,84 @@ ParsedPageBoxes page_boxes(const RawPage& raw) {
 
 constexpr const char* unreadable_text = "no readable page tree or cross-reference data was found";
 
+// Releases MuPDF objects kept while the pages are read.
+struct KeptObjects {
+  fz_context* ctx;
+  std::vector<pdf_obj*> objects;
+  ~KeptObjects() {
+    for (pdf_obj* obj : objects) mupdf_try(ctx, [&] { pdf_drop_obj(ctx, obj); });
+  }
+};
+
+// The page objects of MuPDF's reading, the leaves of /Root /Pages in tree
+// order, at most `limit`. Each node is read once; a node deeper than
+// `max_page_tree_depth` is skipped. (MuPDF's own page map is not used: it
+// holds on to the tree's objects after the document is gone.)
+void collect_page_objects(fz_context* ctx, pdf_document* doc, std::uint64_t limit, KeptObjects& pages) {
+  struct Node {
+    pdf_obj* obj;  // kept
+    std::uint32_t depth;
+  };
+  KeptObjects nodes{ctx, {}};
+  std::vector<Node> stack;
+  std::unordered_set<int> visited;
+  pdf_obj* root = nullptr;
+  int root_number = 0;
+  mupdf_try(ctx, [&] {
+    root = pdf_keep_obj(ctx, pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages"));
+    root_number = pdf_is_indirect(ctx, root) ? pdf_to_num(ctx, root) : 0;
+  });
+  if (root == nullptr) return;
+  if (root_number != 0) visited.insert(root_number);
+  nodes.objects.push_back(root);
+  stack.push_back({root, 0});
+  while (!stack.empty() && pages.objects.size() < limit) {
+    const Node node = stack.back();
+    stack.pop_back();
+    if (node.depth > max_page_tree_depth) continue;
+    int is_dict = 0;
+    int is_tree = 0;
+    int count = 0;
+    pdf_obj* kids = nullptr;
+    mupdf_try(ctx, [&] {
+      is_dict = pdf_is_dict(ctx, node.obj);
+      kids = pdf_dict_get(ctx, node.obj, PDF_NAME(Kids));
+      const int has_kids = pdf_is_array(ctx, kids);
+      is_tree = pdf_name_eq(ctx, pdf_dict_get(ctx, node.obj, PDF_NAME(Type)), PDF_NAME(Pages)) ||
+                (has_kids && !pdf_name_eq(ctx, pdf_dict_get(ctx, node.obj, PDF_NAME(Type)), PDF_NAME(Page)));
+      count = has_kids ? pdf_array_len(ctx, kids) : 0;
+    });
+    if (!is_dict) continue;
+    if (!is_tree) {
+      pdf_obj* kept = nullptr;
+      mupdf_try(ctx, [&] { kept = pdf_keep_obj(ctx, node.obj); });
+      pages.objects.push_back(kept);
+      continue;
+    }
+    for (int i = count - 1; i >= 0; --i) {
+      pdf_obj* kid = nullptr;
+      int number = 0;
+      mupdf_try(ctx, [&] {
+        pdf_obj* element = pdf_array_get(ctx, kids, i);
+        number = pdf_is_indirect(ctx, element) ? pdf_to_num(ctx, element) : 0;
+        kid = pdf_keep_obj(ctx, pdf_resolve_indirect_chain(ctx, element));
+      });
+      if (kid == nullptr) continue;
+      nodes.objects.push_back(kid);
+      if (number != 0 && !visited.insert(number).second) continue;
+      stack.push_back({kid, node.depth + 1});
+    }
+  }
+}
+
 }  // namespace
 
 std::expected<DocumentPages, PagesFailure> parse_document_pages(const cos::SharedBytes& bytes,
                                                                 const std::optional<std::string>& password,
                                                                 bool read_boxes) {
   try {
-    // Bounded like the second reader: a hostile /Count must not make MuPDF
-    // allocate its page map without limit.
+    // Bounded like the second reader, so that no file makes MuPDF hold
+    // more than `inspect_load_limit` bytes.
     auto reader = MupdfReader::open(bytes, password, inspect_load_limit);
     if (!reader) {
       const OpenFailure& f = reader.error();
@@ -84,31 +155,22 @@ std::expected<DocumentPages, PagesFailure> parse_document_pages(const cos::Share
     });
     if (failed || count < 0) return std::unexpected(PagesFailure{InspectError::unreadable(unreadable_text)});
 
-    // The page map lists the pages the tree really holds; /Count alone may
-    // claim more. Without a map, the pages up to the first one that cannot
-    // be found.
-    int tree_loaded = 0;
-    int mapped = 0;
-    mupdf_try(ctx, [&] {
-      pdf_load_page_tree(ctx, doc);
-      tree_loaded = 1;
-      mapped = doc->map_page_count;
-    });
-    if (tree_loaded && mapped < count) count = mapped;
+    // The renderer reaches at most /Count pages, and only pages the tree
+    // holds.
+    KeptObjects pages{ctx, {}};
+    collect_page_objects(ctx, doc, static_cast<std::uint64_t>(count), pages);
 
     DocumentPages out;
     out.version = version;
-    for (int i = 0; i < count; ++i) {
-      RawPage raw{};
-      raw.user_unit = 1.0f;
-      if (mupdf_try(ctx, [&] { read_page(ctx, doc, i, &raw); })) {
-        if (!tree_loaded) break;
-        raw = RawPage{{}, 0, {}, 0, 1.0f, 0};
+    out.page_count = pages.objects.size();
+    if (read_boxes) {
+      out.pages.reserve(pages.objects.size());
+      for (pdf_obj* page : pages.objects) {
+        RawPage raw{{}, 0, {}, 0, 1.0f, 0};
+        if (mupdf_try(ctx, [&] { read_page(ctx, page, &raw); })) raw = RawPage{{}, 0, {}, 0, 1.0f, 0};
+        out.pages.push_back(page_boxes(raw));
       }
-      ++out.page_count;
-      if (read_boxes) out.pages.push_back(page_boxes(raw));
     }
-    if (tree_loaded) mupdf_try(ctx, [&] { pdf_drop_page_tree(ctx, doc); });
     return out;
   } catch (...) {
     return std::unexpected(PagesFailure{InspectError::unreadable(crash_message(std::current_exception())), true});

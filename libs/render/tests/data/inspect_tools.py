@@ -5,6 +5,7 @@ inspection tests to compare with.
   inspect_tools.py info FILE            key<TAB>text of each string in /Info
   inspect_tools.py pagelabels FILE N    the label of each of N pages
   inspect_tools.py acroform FILE        fullname<TAB>fieldtype<TAB>value<TAB>page per widget
+  inspect_tools.py passwords MANIFEST   file name<TAB>password of the pdf.js manifest's encrypted files
 """
 import json
 import subprocess
@@ -100,6 +101,14 @@ def acroform(path):
                          field["fieldtype"], "" if shown is None else shown, str(field["pageposfrom1"])]))
 
 
+def passwords(path):
+    import os
+    with open(path, encoding="utf-8") as f:
+        for entry in json.load(f):
+            if "password" in entry:
+                print(os.path.basename(entry["file"]) + "\t" + entry["password"])
+
+
 if __name__ == "__main__":
     command, path = sys.argv[1], sys.argv[2]
     if command == "info":
@@ -108,3 +117,5 @@ if __name__ == "__main__":
         pagelabels(path, int(sys.argv[3]))
     elif command == "acroform":
         acroform(path)
+    elif command == "passwords":
+        passwords(path)
