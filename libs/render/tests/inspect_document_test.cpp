@@ -41,6 +41,27 @@ TEST(InspectDocument, Failures) {
   EXPECT_EQ(empty.error(), render::InspectError::unreadable("the document has no pages"));
 }
 
+TEST(InspectDocument, EncryptionMupdfCannotHandleIsNamed) {
+  struct Case {
+    const char* encrypt;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"<< /Filter /NotStandard /V 1 /R 2 /O <00> /U <00> /P -4 >>", "UnsupportedAlgorithm"},
+      {"<< /Filter /Standard /V 1 /R 2 /P -4 >>", "InvalidEncryption"},
+  };
+  for (const Case& c : cases) {
+    auto b = test::simple_document(1);
+    b.add(c.encrypt);
+    b.trailer = "/Root 1 0 R /Encrypt 4 0 R /ID [<0102> <0102>]";
+    auto report = render::inspect_document(test::bytes_of(b.build()), std::nullopt);
+    ASSERT_FALSE(report) << c.encrypt;
+    EXPECT_EQ(report.error(), render::InspectError::unsupported_encryption(std::string("encryption not supported: ") +
+                                                                           c.name))
+        << c.encrypt;
+  }
+}
+
 TEST(InspectDocument, RepairedFileIsReadThroughTheSecondReaderWithoutANote) {
   auto b = test::simple_document(1);
   b.add("<< /Title (Repaired) >>");
