@@ -4,6 +4,7 @@
 
 #include "render/inspection_values.hpp"
 #include "text_trim.hpp"
+#include "unicode_text.hpp"
 
 namespace quill::render {
 
@@ -21,7 +22,7 @@ std::vector<std::pair<std::string, std::string>> custom_info_entries(const Objec
     const cos::String* string = resolve_or_self(source, entry.value).as_string();
     if (string == nullptr) continue;
     std::string value =
-        trim_text(decode_text_bytes(string->bytes), [](char32_t c) { return c == 0 || is_unicode_white_space(c); });
+        trim_text(decode_text_bytes(string->bytes), [](char32_t c) { return c == 0 || unicode::is_white_space(c); });
     if (value.empty()) continue;
     out.emplace_back(lossy_utf8(entry.key), std::move(value));
   }
@@ -110,7 +111,7 @@ std::optional<std::string> xml_element_text(std::string_view xml, std::span<cons
     if (!content) return std::nullopt;
     region = *content;
   }
-  std::string text = trim_text(region, is_unicode_white_space);
+  std::string text = trim_text(region, unicode::is_white_space);
   if (text.empty() || text.find('<') != std::string::npos) return std::nullopt;
   return text;
 }

@@ -3,75 +3,21 @@
 #include <cmath>
 
 #include <cos/text_string.hpp>
+#include <cos/utf8.hpp>
 
 #include "text_trim.hpp"
+#include "unicode_text.hpp"
 
 namespace quill::render {
-namespace {
-
-constexpr std::string_view replacement = "\xEF\xBF\xBD";
-
-}  // namespace
 
 std::string lossy_utf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  std::size_t i = 0;
-  const std::size_t n = bytes.size();
-  while (i < n) {
-    const auto c = static_cast<unsigned char>(bytes[i]);
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-      ++i;
-      continue;
-    }
-    int need = 0;
-    unsigned lo = 0x80, hi = 0xBF;  // range of the first continuation byte
-    if (c >= 0xC2 && c <= 0xDF) {
-      need = 1;
-    } else if (c == 0xE0) {
-      need = 2, lo = 0xA0;
-    } else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) {
-      need = 2;
-    } else if (c == 0xED) {
-      need = 2, hi = 0x9F;
-    } else if (c == 0xF0) {
-      need = 3, lo = 0x90;
-    } else if (c >= 0xF1 && c <= 0xF3) {
-      need = 3;
-    } else if (c == 0xF4) {
-      need = 3, hi = 0x8F;
-    } else {
-      out += replacement;
-      ++i;
-      continue;
-    }
-    // The longest valid start of a sequence is replaced as one character.
-    std::size_t j = i + 1;
-    int have = 0;
-    while (have < need && j < n) {
-      const auto d = static_cast<unsigned char>(bytes[j]);
-      const unsigned l = have == 0 ? lo : 0x80, h = have == 0 ? hi : 0xBF;
-      if (d < l || d > h) break;
-      ++j;
-      ++have;
-    }
-    if (have == need) {
-      out.append(bytes.substr(i, j - i));
-    } else {
-      out += replacement;
-    }
-    i = j;
-  }
+  cos::utf8::for_each_char(bytes, [&](char32_t c) { cos::utf8::append(out, c); });
   return out;
 }
 
 std::string decode_text_bytes(std::string_view bytes) { return cos::decode_text_string(bytes); }
-
-bool is_unicode_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
 
 const cos::Object& resolve_or_self(const ObjectSource& source, const cos::Object& object) {
   auto reached = source.dereference(object);
@@ -111,7 +57,7 @@ std::optional<std::string> text_value(const ObjectSource& source, const cos::Dic
     return std::nullopt;
   }
   text = trim_text(text, [](char32_t c) { return c == 0; });
-  text = trim_text(text, is_unicode_white_space);
+  text = trim_text(text, unicode::is_white_space);
   if (text.empty()) return std::nullopt;
   return text;
 }

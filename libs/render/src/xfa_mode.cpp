@@ -1,6 +1,6 @@
 #include "render/xfa_mode.hpp"
 
-#include <cos/text_string.hpp>
+#include <cos/utf8.hpp>
 
 #include "render/info_entries.hpp"
 #include "render/inspection_values.hpp"
@@ -21,12 +21,12 @@ std::string utf16_text(std::span<const std::uint8_t> data, bool big_endian) {
     if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
       const char32_t low = unit(i + 1);
       if (low >= 0xDC00 && low <= 0xDFFF) {
-        cos::append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+        cos::utf8::append(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
         ++i;
         continue;
       }
     }
-    cos::append_utf8(out, (u >= 0xD800 && u <= 0xDFFF) ? 0xFFFD : u);
+    cos::utf8::append(out, (u >= 0xD800 && u <= 0xDFFF) ? 0xFFFD : u);
   }
   return out;
 }

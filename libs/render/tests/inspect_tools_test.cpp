@@ -11,6 +11,7 @@
 #include "inspect_fixture.hpp"
 #include "inspect_tools.hpp"
 #include "render/attachments.hpp"
+#include "render/edit_check.hpp"
 #include "render/inspect_document.hpp"
 
 using namespace quill;
@@ -398,6 +399,115 @@ TEST(InspectAgainstTools, FormFieldsAsQpdfListsThem) {
     EXPECT_EQ(std::to_string(*field.page + 1), it->second[2]);
   }
   EXPECT_EQ(report->fields.size(), 6u);
+}
+
+TEST(InspectAgainstTools, EditCheckOnAQpdfPageSelection) {
+  if (!have_all({"qpdf"})) GTEST_SKIP() << "qpdf missing";
+  test::ScratchDir scratch;
+  const fs::path ten = scratch.path() / "ten.pdf";
+  const fs::path five = scratch.path() / "five.pdf";
+  test::write_bytes(ten, test::simple_document(10).build());
+  ASSERT_EQ(test::run_tool(fmt::format("qpdf {} --pages {} 1-5 -- {}", test::shell_quoted(ten), test::shell_quoted(ten),
+                                       test::shell_quoted(five))).status, 0);
+  auto changed = render::check_page_count_change(test::bytes_of(*test::file_bytes(five)), std::nullopt, 10);
+  ASSERT_FALSE(changed);
+  EXPECT_EQ(changed.error(), render::InspectError::unreadable("the edit changed the page count from 10 to 5"));
+  EXPECT_TRUE(render::check_page_count_change(test::bytes_of(*test::file_bytes(five)), std::nullopt, 5));
+}
+
+struct Raster {
+  int width = 0, height = 0;
+  std::string pixels;  // RGB
+  std::array<unsigned char, 3> at(int x, int y) const {
+    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+    return {static_cast<unsigned char>(pixels[i]), static_cast<unsigned char>(pixels[i + 1]),
+            static_cast<unsigned char>(pixels[i + 2])};
+  }
+};
+
+// The first page drawn by mutool at 72 dpi (one pixel per point).
+std::optional<Raster> mutool_draw(const fs::path& pdf, const fs::path& ppm) {
+  if (test::run_tool(fmt::format("mutool draw -q -r 72 -o {} {} 1", test::shell_quoted(ppm), test::shell_quoted(pdf)))
+          .status != 0) {
+    return std::nullopt;
+  }
+  auto data = test::file_bytes(ppm);
+  if (!data) return std::nullopt;
+  Raster r;
+  std::istringstream in(*data);
+  std::string magic;
+  int max = 0;
+  in >> magic >> r.width >> r.height >> max;
+  in.get();
+  r.pixels = data->substr(static_cast<std::size_t>(in.tellg()));
+  if (magic != "P6" || r.pixels.size() < static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height) * 3) {
+    return std::nullopt;
+  }
+  return r;
+}
+
+TEST(InspectAgainstTools, HighlightQuadsLandOnTheSelectionOnTurnedPages) {
+  if (!have_all({"mutool"})) GTEST_SKIP() << "mutool missing";
+  test::ScratchDir scratch;
+  // Grey "words" at PDF (100, 50)-(200, 80) on a 400 x 300 page.
+  const std::string content = "0.5 g 100 50 100 30 re f";
+  for (int rotation : {0, 90, 180, 270}) {
+    SCOPED_TRACE(rotation);
+    auto page = [&](const std::string& annots) {
+      test::PdfBuilder b;
+      b.add("<< /Type /Catalog /Pages 2 0 R >>");
+      b.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+      b.add(fmt::format("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] /Rotate {} /Contents 4 0 R {} >>", rotation,
+                        annots.empty() ? "" : "/Annots [5 0 R]"));
+      b.add(test::stream_object("", content));
+      if (!annots.empty()) b.add(annots);
+      return b.build();
+    };
+    const fs::path plain = scratch.path() / "plain.pdf";
+    test::write_bytes(plain, page(""));
+    auto before = mutool_draw(plain, scratch.path() / "plain.ppm");
+    ASSERT_TRUE(before);
+    // The selection: the words' box as drawn, in display space.
+    int x0 = before->width, y0 = before->height, x1 = 0, y1 = 0;
+    for (int y = 0; y < before->height; ++y) {
+      for (int x = 0; x < before->width; ++x) {
+        if (before->at(x, y)[0] < 200) {
+          x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x + 1), y1 = std::max(y1, y + 1);
+        }
+      }
+    }
+    ASSERT_LT(x0, x1);
+
+    auto report = inspect_file(plain);
+    ASSERT_TRUE(report);
+    const auto quad = report->pages[0].quad_points({double(x0), double(y0), double(x1), double(y1)});
+    std::string numbers;
+    double lx = 1e9, ly = 1e9, hx = -1e9, hy = -1e9;
+    for (const auto& point : quad) {
+      numbers += fmt::format("{} {} ", point[0], point[1]);
+      lx = std::min(lx, point[0]), ly = std::min(ly, point[1]), hx = std::max(hx, point[0]), hy = std::max(hy, point[1]);
+    }
+    const fs::path marked = scratch.path() / "marked.pdf";
+    test::write_bytes(marked, page(fmt::format("<< /Type /Annot /Subtype /Highlight /Rect [{} {} {} {}] /C [1 1 0] "
+                                               "/QuadPoints [{}] >>",
+                                               lx, ly, hx, hy, numbers)));
+    auto after = mutool_draw(marked, scratch.path() / "marked.ppm");
+    ASSERT_TRUE(after);
+    // Every pixel of the words is now grey multiplied by yellow.
+    int highlighted = 0, grey = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        const auto c = after->at(x, y);
+        if (c[2] < 40 && c[0] > 100 && c[0] < 160) ++highlighted;
+        else ++grey;
+      }
+    }
+    EXPECT_EQ(grey, 0);
+    EXPECT_EQ(highlighted, (x1 - x0) * (y1 - y0));
+    // Nothing is highlighted far from the words.
+    const auto corner = after->at(2, 2);
+    EXPECT_EQ(corner, (std::array<unsigned char, 3>{255, 255, 255}));
+  }
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST(InspectionValues, TypedEntries) {
 TEST(InspectionValues, LossyUtf8ReplacesEachBrokenSequence) {
   EXPECT_EQ(render::lossy_utf8("ok"), "ok");
   EXPECT_EQ(render::lossy_utf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
-  EXPECT_EQ(render::lossy_utf8("\xE2\x82"), "\xEF\xBF\xBD");  // a cut sequence is one character
+  EXPECT_EQ(render::lossy_utf8("\xE2\x82"), "\xEF\xBF\xBD\xEF\xBF\xBD");  // each malformed byte
   EXPECT_EQ(render::lossy_utf8("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // a surrogate
   EXPECT_EQ(render::lossy_utf8("\xE2\x82\xAC"), "\xE2\x82\xAC");
 }

@@ -24,8 +24,6 @@ std::string lossy_utf8(std::string_view bytes);
 // A PDF text string (UTF-16BE or UTF-8 after their marks, else
 // PDFDocEncoding) as UTF-8.
 std::string decode_text_bytes(std::string_view bytes);
-// Whether the code point has the Unicode White_Space property.
-bool is_unicode_white_space(char32_t c);
 
 // The dereferenced value, or the value itself when that fails.
 const cos::Object& resolve_or_self(const ObjectSource& source, const cos::Object& object);
