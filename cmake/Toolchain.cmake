@@ -11,6 +11,11 @@ if(QUILL_MOLD)
 endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # g++ 12 reports std::variant members inside std::expected as maybe
+  # uninitialized in optimised builds: false positives by the hundred.
+  add_compile_options(-Wno-maybe-uninitialized)
+endif()
 
 if(QUILL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -24,7 +24,8 @@ namespace detail {
 // caller's frame, untouched by the longjmp.
 [[gnu::noinline]] inline int mupdf_try_impl(fz_context* ctx, void (*call)(void*), void* body,
                                             const char** message) noexcept {
-  int code = FZ_ERROR_NONE;
+  // volatile: read after the longjmp back into this frame.
+  volatile int code = FZ_ERROR_NONE;
   fz_try(ctx) { call(body); }
   fz_catch(ctx) {
     code = fz_caught(ctx);
