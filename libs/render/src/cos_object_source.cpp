@@ -33,8 +33,14 @@ std::expected<const cos::Object*, SourceError> CosObjectSource::get_object(cos::
     it->filled = true;
     auto loaded = document_.load_object(id.number);
     if (loaded && *loaded) {
-      auto converted = convert_cos_object(**loaded, 0);
-      if (converted) it->object = std::make_shared<const cos::Object>(std::move(*converted));
+      // Most objects need no change: those are shared, not copied.
+      auto same = in_inspection_form(**loaded, 0);
+      if (same && *same) {
+        it->object = *loaded;
+      } else if (same) {
+        auto converted = convert_cos_object(**loaded, 0);
+        if (converted) it->object = std::make_shared<const cos::Object>(std::move(*converted));
+      }
     }
     if (!it->object) fallback_ = true;
   }

@@ -6,6 +6,53 @@ namespace quill::render {
 
 double inspection_real(double value) { return static_cast<double>(static_cast<float>(value)); }
 
+namespace {
+
+bool stream_data_fits(const cos::SharedBytes& data) {
+  return data.buffer() && data.start() < data.end() && data.end() <= data.buffer()->size();
+}
+
+std::expected<bool, SourceError> dictionary_in_form(const cos::Dictionary& dictionary, std::size_t depth) {
+  if (depth > max_inspect_nesting) return std::unexpected(SourceError::nesting_depth());
+  bool same = true;
+  for (const cos::DictEntry& entry : dictionary.entries()) {
+    auto value = in_inspection_form(entry.value, depth + 1);
+    if (!value) return value;
+    same = same && *value;
+  }
+  return same;
+}
+
+}  // namespace
+
+std::expected<bool, SourceError> in_inspection_form(const cos::Object& object, std::size_t depth) {
+  if (depth > max_inspect_nesting) return std::unexpected(SourceError::nesting_depth());
+  switch (object.kind()) {
+    case cos::Object::Kind::Real: {
+      const double value = std::get<double>(object.value());
+      return value == inspection_real(value) || value != value;
+    }
+    case cos::Object::Kind::Array: {
+      bool same = true;
+      for (const cos::Object& element : *object.as_array()) {
+        auto e = in_inspection_form(element, depth + 1);
+        if (!e) return e;
+        same = same && *e;
+      }
+      return same;
+    }
+    case cos::Object::Kind::Dictionary: return dictionary_in_form(*object.as_dictionary(), depth + 1);
+    case cos::Object::Kind::Stream: {
+      const cos::Stream& stream = *object.as_stream();
+      auto dict = dictionary_in_form(stream.dict, depth + 1);
+      if (!dict) return dict;
+      // An empty range converts to no data as well.
+      return *dict && (stream_data_fits(stream.data) || stream.data.empty());
+    }
+    default: return true;
+  }
+}
+
 std::expected<cos::Object, SourceError> convert_cos_object(const cos::Object& object, std::size_t depth) {
   if (depth > max_inspect_nesting) return std::unexpected(SourceError::nesting_depth());
   switch (object.kind()) {
@@ -31,9 +78,7 @@ std::expected<cos::Object, SourceError> convert_cos_object(const cos::Object& ob
       auto dict = convert_cos_dictionary(in.dict, depth + 1);
       if (!dict) return std::unexpected(std::move(dict.error()));
       // The data is shared rather than copied: the same bytes, read-only.
-      const cos::SharedBytes& data = in.data;
-      const bool fits = data.buffer() && data.start() < data.end() && data.end() <= data.buffer()->size();
-      return cos::Object(cos::Stream(std::move(*dict), fits ? data : cos::SharedBytes()));
+      return cos::Object(cos::Stream(std::move(*dict), stream_data_fits(in.data) ? in.data : cos::SharedBytes()));
     }
     default: return object;  // null, boolean, integer, string, name, reference: plain copies
   }

@@ -79,4 +79,26 @@ TEST(ObjectConversion, ReferencesAreNotFollowed) {
   EXPECT_EQ(converted->as_dictionary()->get("Text")->as_string()->form, cos::StringForm::Hex);
 }
 
+TEST(ObjectConversion, FormCheckAgreesWithTheConversion) {
+  auto buffer = std::make_shared<const cos::Buffer>(cos::Buffer{'a', 'b'});
+  const cos::Object cases[] = {
+      cos::Object(0.5),
+      cos::Object(0.1),
+      cos::Object(cos::Array{cos::Object(std::int64_t{1}), cos::Object(0.25)}),
+      cos::Object(cos::Array{cos::Object(1.0 / 3.0)}),
+      cos::Object(cos::Stream(cos::Dictionary(), cos::SharedBytes(buffer, 0, 2))),
+      cos::Object(cos::Stream(cos::Dictionary(), cos::SharedBytes(buffer, 1, 5))),
+      nested_dictionaries(50),
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    auto form = render::in_inspection_form(cases[i], 0);
+    auto converted = render::convert_cos_object(cases[i], 0);
+    ASSERT_TRUE(form && converted);
+    EXPECT_EQ(*form, converted->eq(cases[i])) << "case " << i;
+  }
+  EXPECT_FALSE(*render::in_inspection_form(cos::Object(0.1), 0));
+  EXPECT_TRUE(*render::in_inspection_form(cos::Object(0.5), 0));
+  EXPECT_FALSE(render::in_inspection_form(nested_dictionaries(51), 0));
+}
+
 }  // namespace

@@ -25,4 +25,10 @@ std::expected<cos::Dictionary, SourceError> convert_cos_dictionary(const cos::Di
 // holds reals.
 double inspection_real(double value);
 
+// Whether convert_cos_object would give back an equal object (every real
+// single precision already, every stream's data range valid), or the
+// nesting-depth error it would fail with. Lets a caller share the object
+// instead of copying it.
+std::expected<bool, SourceError> in_inspection_form(const cos::Object& object, std::size_t depth);
+
 }  // namespace quill::render
