@@ -5,34 +5,14 @@
 #include <vector>
 
 #include "mupdf_reader.hpp"
+#include "page_display.hpp"
 #include "render/crash_message.hpp"
 #include "render/limits.hpp"
 
 namespace quill::render {
 namespace {
 
-struct RawPage {
-  fz_rect media;
-  int has_media;
-  fz_rect crop;
-  int has_crop;
-  float user_unit;
-  int rotate;
-};
-
 bool empty_box(fz_rect r) { return !(r.x1 > r.x0) || !(r.y1 > r.y0); }
-
-void read_page(fz_context* ctx, pdf_obj* obj, RawPage* page) {
-  pdf_obj* media = pdf_dict_get_inheritable(ctx, obj, PDF_NAME(MediaBox));
-  page->has_media = pdf_is_array(ctx, media);
-  if (page->has_media) page->media = pdf_to_rect(ctx, media);
-  pdf_obj* crop = pdf_dict_get_inheritable(ctx, obj, PDF_NAME(CropBox));
-  page->has_crop = pdf_is_array(ctx, crop);
-  if (page->has_crop) page->crop = pdf_to_rect(ctx, crop);
-  pdf_obj* unit = pdf_dict_get(ctx, obj, PDF_NAME(UserUnit));
-  page->user_unit = pdf_is_number(ctx, unit) ? pdf_to_real(ctx, unit) : 1.0f;
-  page->rotate = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(Rotate)));
-}
 
 // /Rotate snapped to a quarter turn, as the renderer does.
 std::uint16_t rotation_degrees(int rotate) {
@@ -43,7 +23,7 @@ std::uint16_t rotation_degrees(int rotate) {
 
 // The boxes as the renderer takes them: an absent or empty media box is US
 // Letter, an absent or empty crop box is the media box.
-ParsedPageBoxes page_boxes(const RawPage& raw) {
+ParsedPageBoxes parsed_page_boxes(const PageInfo& raw) {
   ParsedPageBoxes boxes;
   if (raw.has_media && !empty_box(raw.media)) boxes.media = {raw.media.x0, raw.media.y0, raw.media.x1, raw.media.y1};
   boxes.crop = boxes.media;
@@ -166,9 +146,9 @@ std::expected<DocumentPages, PagesFailure> parse_document_pages(const cos::Share
     if (read_boxes) {
       out.pages.reserve(pages.objects.size());
       for (pdf_obj* page : pages.objects) {
-        RawPage raw{{}, 0, {}, 0, 1.0f, 0};
-        if (mupdf_try(ctx, [&] { read_page(ctx, page, &raw); })) raw = RawPage{{}, 0, {}, 0, 1.0f, 0};
-        out.pages.push_back(page_boxes(raw));
+        PageInfo raw{{}, 0, {}, 0, 1.0f, 0, fz_identity};
+        if (mupdf_try(ctx, [&] { read_page_object(ctx, page, &raw); })) raw = PageInfo{{}, 0, {}, 0, 1.0f, 0, fz_identity};
+        out.pages.push_back(parsed_page_boxes(raw));
       }
     }
     return out;

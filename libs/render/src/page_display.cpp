@@ -10,8 +10,7 @@ bool empty_box(fz_rect r) { return !(r.x1 > r.x0) || !(r.y1 > r.y0); }
 
 }  // namespace
 
-void read_page_info(fz_context* ctx, pdf_page* page, PageInfo* info) {
-  pdf_obj* obj = page->obj;
+void read_page_object(fz_context* ctx, pdf_obj* obj, PageInfo* info) {
   pdf_obj* media = pdf_dict_get_inheritable(ctx, obj, PDF_NAME(MediaBox));
   info->has_media = pdf_is_array(ctx, media);
   if (info->has_media) info->media = pdf_to_rect(ctx, media);
@@ -21,6 +20,10 @@ void read_page_info(fz_context* ctx, pdf_page* page, PageInfo* info) {
   pdf_obj* unit = pdf_dict_get(ctx, obj, PDF_NAME(UserUnit));
   info->user_unit = pdf_is_number(ctx, unit) ? pdf_to_real(ctx, unit) : 1.0f;
   info->rotate = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(Rotate)));
+}
+
+void read_page_info(fz_context* ctx, pdf_page* page, PageInfo* info) {
+  read_page_object(ctx, page->obj, info);
   pdf_page_transform(ctx, page, nullptr, &info->mupdf_ctm);
 }
 

@@ -22,7 +22,10 @@ struct PageInfo {
   fz_matrix mupdf_ctm;
 };
 
-// Plain C: call inside mupdf_try.
+// Plain C: call inside mupdf_try. The boxes, UserUnit and /Rotate of a page
+// object (inherited entries followed); mupdf_ctm is left alone.
+void read_page_object(fz_context* ctx, pdf_obj* obj, PageInfo* info);
+// read_page_object, then MuPDF's own page transform.
 void read_page_info(fz_context* ctx, pdf_page* page, PageInfo* info);
 
 // /Rotate snapped to a quarter turn, as code 0-3.
