@@ -1,9 +1,11 @@
 // Owning handles for HarfBuzz objects, and a font opened over bytes in place.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include <hb.h>
 
@@ -33,6 +35,17 @@ inline HbFont open_hb_font(std::span<const std::uint8_t> bytes) {
   std::unique_ptr<hb_face_t, HbFaceFree> face(hb_face_create(blob.get(), 0));
   HbFont font(hb_font_create(face.get()));
   return font;
+}
+
+// The distinct cluster values of a shaped buffer's glyphs, ascending: where
+// each cluster's text starts.
+inline std::vector<std::uint32_t> cluster_starts(const hb_glyph_info_t* infos, unsigned count) {
+  std::vector<std::uint32_t> starts;
+  starts.reserve(count);
+  for (unsigned i = 0; i < count; ++i) starts.push_back(infos[i].cluster);
+  std::sort(starts.begin(), starts.end());
+  starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+  return starts;
 }
 
 }  // namespace quill::fonts

@@ -79,11 +79,7 @@ std::expected<std::vector<ShapedCluster>, ShapeError> shape_with_script_face(std
   const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer.get(), &count);
   const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer.get(), &count);
 
-  std::vector<std::uint32_t> starts;
-  starts.reserve(count);
-  for (unsigned i = 0; i < count; ++i) starts.push_back(infos[i].cluster);
-  std::sort(starts.begin(), starts.end());
-  starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+  const std::vector<std::uint32_t> starts = cluster_starts(infos, count);
 
   const double s = 1.0 / data->units_per_em;
   std::vector<ShapedCluster> out;

@@ -128,11 +128,7 @@ std::expected<ShapedRow, std::string> shape_text_row(std::span<const std::uint8_
     unsigned count = 0;
     const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer.get(), &count);
     const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer.get(), &count);
-    std::vector<std::uint32_t> starts;
-    starts.reserve(count);
-    for (unsigned i = 0; i < count; ++i) starts.push_back(infos[i].cluster);
-    std::sort(starts.begin(), starts.end());
-    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    const std::vector<std::uint32_t> starts = cluster_starts(infos, count);
     std::vector<bool> seen(starts.size(), false);
 
     for (unsigned i = 0; i < count; ++i) {
