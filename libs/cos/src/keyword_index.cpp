@@ -30,7 +30,10 @@ Registry& registry() {
 // stands there: returns n, or nothing. Mirrors the header steps of
 // parse_indirect_object (number, whitespace, generation with at most one
 // leading '+', whitespace, obj) for a number written in canonical decimal.
-std::optional<std::uint32_t> header_at(std::span<const std::uint8_t> bytes, std::size_t p, std::size_t& token_end) {
+// `c` reads the same bytes; one cursor serves the whole walk, so that it
+// remembers where long comment lines end.
+std::optional<std::uint32_t> header_at(std::span<const std::uint8_t> bytes, parser::Cursor& c, std::size_t p,
+                                       std::size_t& token_end) {
   std::size_t n = bytes.size();
   std::size_t q = p;
   while (q < n && is_digit(bytes[q])) ++q;
@@ -44,7 +47,7 @@ std::optional<std::uint32_t> header_at(std::span<const std::uint8_t> bytes, std:
   auto [ptr, ec] = std::from_chars(first, first + len, number);
   if (ec != std::errc() || ptr != first + len) return std::nullopt;
 
-  parser::Cursor c(bytes, q);
+  c.set_position(q);
   c.skip_whitespace();
   std::string_view gen = c.read_token();
   if (!gen.empty() && gen[0] == '+') gen.remove_prefix(1);
@@ -125,13 +128,14 @@ void KeywordIndex::build_headers() const {
     std::span<const std::uint8_t> bytes(buffer->data(), buffer->size());
     std::vector<std::pair<std::uint32_t, std::size_t>> found;
     const std::size_t n = bytes.size();
+    parser::Cursor cursor(bytes);
     for (std::size_t p = 0; p < n;) {
       if (!is_digit(bytes[p]) || (p > 0 && !parser::is_whitespace(bytes[p - 1]))) {
         ++p;
         continue;
       }
       std::size_t token_end = p + 1;
-      if (auto number = header_at(bytes, p, token_end)) found.emplace_back(*number, p);
+      if (auto number = header_at(bytes, cursor, p, token_end)) found.emplace_back(*number, p);
       // The rest of the digit run follows a digit: no needle can start there.
       p = token_end;
     }
@@ -192,6 +196,42 @@ bool KeywordIndex::literal_string_ends(std::size_t content_start) const {
     if (balance < open) return true;
   }
   return b + 1 < block_lowest_after_.size() && block_lowest_after_[b + 1] < open;
+}
+
+void KeywordIndex::build_line_ends() const {
+  std::call_once(line_once_, [this] {
+    auto buffer = buffer_.lock();
+    if (!buffer) return;
+    const std::uint8_t* bytes = buffer->data();
+    const std::size_t n = buffer->size();
+    const std::size_t blocks = (n + line_block_size - 1) / line_block_size;
+    block_line_end_.assign(blocks, n);
+    std::size_t next = n;
+    for (std::size_t b = blocks; b-- > 0;) {
+      const std::size_t stop = std::min(n, (b + 1) * line_block_size);
+      for (std::size_t q = b * line_block_size; q < stop; ++q) {
+        if (bytes[q] == '\r' || bytes[q] == '\n') {
+          next = q;
+          break;
+        }
+      }
+      block_line_end_[b] = next;
+    }
+  });
+}
+
+std::optional<std::size_t> KeywordIndex::line_end_from(std::size_t from) const {
+  build_line_ends();
+  auto buffer = buffer_.lock();
+  if (!buffer || from >= buffer->size() || block_line_end_.empty()) return std::nullopt;
+  const std::uint8_t* bytes = buffer->data();
+  const std::size_t n = buffer->size();
+  const std::size_t b = from / line_block_size;
+  const std::size_t stop = std::min(n, (b + 1) * line_block_size);
+  for (std::size_t q = from; q < stop; ++q)
+    if (bytes[q] == '\r' || bytes[q] == '\n') return q;
+  if (b + 1 >= block_line_end_.size() || block_line_end_[b + 1] == n) return std::nullopt;
+  return block_line_end_[b + 1];
 }
 
 std::optional<std::size_t> KeywordIndex::find_endstream(std::size_t from) const {

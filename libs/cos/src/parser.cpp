@@ -272,9 +272,9 @@ bool at_structural_keyword(const Cursor& c) {
   return run <= longest && is_structural_keyword(c.slice(pos, pos + run));
 }
 
-// A literal string not closed within this many bytes asks the source
-// buffer's index whether it closes at all before it is read.
-constexpr std::size_t long_string = 256;
+// A literal string not closed, or a comment not ended, within this many
+// bytes asks the source buffer's index where it ends.
+constexpr std::size_t long_run = 256;
 
 // Whether the string whose content starts at `start` closes within `window`
 // bytes (and before `end`), by the rules parse_literal_string reads it with.
@@ -300,7 +300,7 @@ bool closes_within(std::span<const std::uint8_t> bytes, std::size_t start, std::
 // False only when the source buffer's index shows that the string whose
 // content starts at `start` never closes.
 bool string_may_end(const Cursor& c, std::size_t start) {
-  if (!c.source() || c.end() - start <= long_string || closes_within(c.bytes(), start, c.end(), long_string))
+  if (!c.source() || c.end() - start <= long_run || closes_within(c.bytes(), start, c.end(), long_run))
     return true;
   auto index = KeywordIndex::for_buffer(c.source());
   auto base = index ? index->offset_of(c.bytes()) : std::nullopt;
@@ -314,7 +314,16 @@ Parsed parse_literal_string(Cursor& c) {
   if (!string_may_end(c, pos)) return unterminated(c, Failure::Kind::UnterminatedString);
   Bytes out;
   int nesting = 1;
+  const std::uint8_t* data = bytes.data();
   while (pos < end) {
+    // Bytes that stand for themselves are copied a run at a time.
+    std::size_t run = pos;
+    while (run < end && data[run] != '(' && data[run] != ')' && data[run] != '\\' && data[run] != '\r') ++run;
+    if (run > pos) {
+      out.append(reinterpret_cast<const char*>(data) + pos, run - pos);
+      pos = run;
+      continue;
+    }
     std::uint8_t b = bytes[pos++];
     switch (b) {
       case '(':
@@ -624,11 +633,34 @@ void Cursor::skip_whitespace() {
     if (is_whitespace(b)) {
       ++pos_;
     } else if (b == '%') {
-      while (pos_ < end_ && bytes_[pos_] != '\r' && bytes_[pos_] != '\n') ++pos_;
+      pos_ = line_end_from(pos_);
     } else {
       break;
     }
   }
+}
+
+std::size_t Cursor::line_end_from(std::size_t from) {
+  if (from >= known_from_ && from <= known_to_) return known_to_;
+  std::size_t q = from;
+  while (q < end_ && bytes_[q] != '\r' && bytes_[q] != '\n') {
+    if (q == known_from_) {
+      q = known_to_;
+      break;
+    }
+    if (q - from == long_run && source_) {
+      auto index = KeywordIndex::for_buffer(source_);
+      if (auto base = index ? index->offset_of(bytes_) : std::nullopt) {
+        auto found = index->line_end_from(*base + q);
+        q = found && *found - *base < end_ ? *found - *base : end_;
+        break;
+      }
+    }
+    ++q;
+  }
+  known_from_ = from;
+  known_to_ = q;
+  return q;
 }
 
 std::string_view Cursor::read_token() {
@@ -790,6 +822,9 @@ std::expected<IndirectObject, Error> parse_indirect_object(std::span<const std::
 std::vector<ObjectHeader> scan_object_headers(std::span<const std::uint8_t> bytes) {
   std::vector<ObjectHeader> headers;
   const std::size_t n = bytes.size();
+  // One cursor for the whole walk: it remembers where long comment lines
+  // end, so candidates on such a line do not each read to its end.
+  Cursor c(bytes);
   std::size_t i = 0;
   while (i < n) {
     std::uint8_t b = bytes[i];
@@ -798,7 +833,7 @@ std::vector<ObjectHeader> scan_object_headers(std::span<const std::uint8_t> byte
       ++i;
       continue;
     }
-    Cursor c(bytes, i);
+    c.set_position(i);
     std::string_view num = c.read_token();
     c.skip_whitespace();
     std::string_view gen = c.read_token();

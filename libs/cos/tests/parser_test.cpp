@@ -609,6 +609,62 @@ TEST(ParseIndirectObject, ManyUnterminatedStringsStayLinear) {
   EXPECT_EQ(plain.position(), sourced.position());
 }
 
+// Where a comment ends, from the index and from a cursor that is moved back
+// and forth over long lines, agrees with a plain forward search.
+TEST(KeywordIndex, CommentEndsAgreeWithForwardSearches) {
+  std::string text;
+  const char alphabet[] = "%%% ab1\t\x0c";
+  std::uint32_t seed = 99;
+  for (int line = 0; line < 12; ++line) {
+    std::size_t length = (line % 3 == 0 ? 3000 : 40) + line;
+    for (std::size_t k = 0; k < length; ++k) {
+      seed = seed * 1103515245u + 12345u;
+      text += alphabet[(seed >> 16) % (sizeof alphabet - 1)];
+    }
+    text += line % 2 ? "\r\n" : "\r";
+  }
+  text += "% the last comment runs to the end";
+  auto buf = buffer_of(text);
+  auto index = cos::KeywordIndex::for_buffer(buf);
+  Cursor reused(*buf);
+  reused.set_source(buf);
+  for (std::size_t k = 0; k < 2 * text.size(); ++k) {
+    seed = seed * 1103515245u + 12345u;
+    std::size_t p = k < text.size() ? k : (seed >> 8) % text.size();  // forwards, then anywhere
+    std::size_t line_end = text.find_first_of("\r\n", p);
+    auto got = index->line_end_from(p);
+    if (line_end == std::string::npos) {
+      ASSERT_FALSE(got) << p;
+    } else {
+      ASSERT_EQ(got, line_end) << p;
+    }
+    Cursor fresh(text, p);
+    fresh.skip_whitespace();
+    reused.set_position(p);
+    reused.skip_whitespace();
+    ASSERT_EQ(reused.position(), fresh.position()) << p;
+  }
+}
+
+TEST(ScanObjectHeaders, LongCommentLinesStayLinear) {
+  // Every "1" could start a header, and the comment after it runs to the end
+  // of a 400 KB line: each candidate must not read that line again.
+  std::string text = "1 0 obj\n";
+  for (int i = 0; i < 100'000; ++i) text += "1 % ";
+  text += "\n2 0 obj 3 %x\n 0 obj";
+  auto headers = cos::parser::scan_object_headers(span_of(text));
+  ASSERT_EQ(headers.size(), 3u);
+  EXPECT_EQ(headers[0].offset, 0u);
+  EXPECT_EQ(headers[1].number, 2u);
+  EXPECT_EQ(headers[2].number, 3u);
+  EXPECT_EQ(headers[2].end, text.size());
+
+  auto buf = buffer_of(text);
+  auto index = cos::KeywordIndex::for_buffer(buf);
+  EXPECT_EQ(index->header_count(), 3u);
+  EXPECT_EQ(index->header_offsets(1).size(), 1u);
+}
+
 TEST(KeywordIndex, FollowsTheLifeOfItsBuffer) {
   std::weak_ptr<const cos::KeywordIndex> weak;
   {

@@ -314,49 +314,46 @@ TEST(Rebuild, ManyCandidatesStayLinear) {
   EXPECT_EQ(doc.warnings->back(), fmt::format("rebuilt cross-reference index from {} object headers", 2 * (n - 3) + 2));
 }
 
-// Objects whose dictionary, array or string never closes, by the thousand:
-// opening the file (a rebuild that loads every object) and then loading every
-// object reads each one only up to the next object, never over the rest of
-// the file. Each shape took minutes at these sizes when it did.
-TEST(Rebuild, UnterminatedObjectsStayLinear) {
-  struct Shape {
-    std::string_view name;
-    std::uint32_t count;
-    std::string body;
-  };
-  const Shape shapes[] = {
-      {"dictionaries", 2000, "<< /a 1 "},
-      {"strings", 8000, "( a \\) "},
-      {"arrays", 2000, "[ /a 1 "},
-      {"arrays nested too deep", 2000, std::string(130, '[') + "\n"},
-      {"dictionaries nested too deep", 1000, [] {
-         std::string s;
-         for (int i = 0; i < 130; ++i) s += "<<";
-         return s + "\n";
-       }()},
-      {"a MiB of <", 1, std::string(std::size_t{1} << 20, '<') + "\n"},
-  };
-  for (const Shape& shape : shapes) {
-    std::string text = "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n";
-    for (std::uint32_t n = 3; n < shape.count + 3; ++n) text += fmt::format("{} 0 obj {}", n, shape.body);
-    cos::Document doc = open(text);
-    EXPECT_EQ(*doc.warnings,
-              (Warnings{fmt::format("cross-reference data unreadable (syntax error at byte {}: no startxref){}",
-                                    text.size(), unreadable_end),
-                        fmt::format("rebuilt cross-reference index from {} object headers", shape.count + 1)}))
-        << shape.name;
-    EXPECT_EQ(doc.root_reference(), (cos::ObjectId{1, 0})) << shape.name;
-    std::uint32_t failed = 0;
-    for (std::uint32_t n : doc.object_numbers()) {
-      auto object = doc.load_object(n);
-      if (n == 1) {
-        EXPECT_TRUE(object && (*object)->is_dictionary()) << shape.name;
-      } else if (!object && object.error().message() == fmt::format("object {} is missing", n)) {
-        ++failed;
-      }
+// Objects whose dictionary, array, string or comment never ends, by the
+// thousand: opening the file (a rebuild that loads every object) and then
+// loading every object reads each one only up to the next object, never over
+// the rest of the file. Each shape took minutes at these sizes when it did.
+void expect_every_object_fails_alone(std::string_view shape, std::uint32_t count, const std::string& body) {
+  SCOPED_TRACE(shape);
+  std::string text = "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n";
+  for (std::uint32_t n = 3; n < count + 3; ++n) text += fmt::format("{} 0 obj {}", n, body);
+  cos::Document doc = open(text);
+  EXPECT_EQ(*doc.warnings,
+            (Warnings{fmt::format("cross-reference data unreadable (syntax error at byte {}: no startxref){}",
+                                  text.size(), unreadable_end),
+                      fmt::format("rebuilt cross-reference index from {} object headers", count + 1)}));
+  EXPECT_EQ(doc.root_reference(), (cos::ObjectId{1, 0}));
+  std::uint32_t failed = 0;
+  for (std::uint32_t n : doc.object_numbers()) {
+    auto object = doc.load_object(n);
+    if (n == 1) {
+      EXPECT_TRUE(object && (*object)->is_dictionary());
+    } else if (!object && object.error().message() == fmt::format("object {} is missing", n)) {
+      ++failed;
     }
-    EXPECT_EQ(failed, shape.count) << shape.name;
   }
+  EXPECT_EQ(failed, count);
+}
+
+TEST(Rebuild, UnterminatedObjectsStayLinear) {
+  expect_every_object_fails_alone("dictionaries", 2000, "<< /a 1 ");
+  expect_every_object_fails_alone("strings", 8000, "( a \\) ");
+  expect_every_object_fails_alone("arrays", 2000, "[ /a 1 ");
+}
+
+TEST(Rebuild, DeepNestingAndEndlessCommentsStayLinear) {
+  std::string dictionaries;
+  for (int i = 0; i < 130; ++i) dictionaries += "<<";
+  expect_every_object_fails_alone("arrays nested too deep", 2000, std::string(130, '[') + "\n");
+  expect_every_object_fails_alone("dictionaries nested too deep", 1000, dictionaries + "\n");
+  expect_every_object_fails_alone("a MiB of <", 1, std::string(std::size_t{1} << 20, '<') + "\n");
+  expect_every_object_fails_alone("comments", 10000, "% ");
+  expect_every_object_fails_alone("comments in dictionaries", 10000, "<< /a % ");
 }
 
 // Trailer keywords by the ten thousand, each followed by a dictionary or a

@@ -67,6 +67,11 @@ class KeywordIndex {
   bool literal_string_ends(std::size_t content_start) const;
   static constexpr std::size_t string_block_size = 1024;
 
+  // The first CR or LF at or after `from`, or nothing: the end of a comment
+  // that starts before it. Costs a scan of at most line_block_size bytes.
+  std::optional<std::size_t> line_end_from(std::size_t from) const;
+  static constexpr std::size_t line_block_size = 1024;
+
   // Number of "endstream" occurrences and of indexed headers (builds both).
   std::size_t endstream_count() const;
   std::size_t header_count() const;
@@ -75,6 +80,7 @@ class KeywordIndex {
   void build_endstreams() const;
   void build_headers() const;
   void build_strings() const;
+  void build_line_ends() const;
 
   std::weak_ptr<const Buffer> buffer_;
   const Buffer* address_ = nullptr;
@@ -94,6 +100,11 @@ class KeywordIndex {
   mutable std::vector<std::int64_t> block_balance_;
   mutable std::vector<std::uint8_t> block_escaped_;
   mutable std::vector<std::int64_t> block_lowest_after_;
+
+  // Per block of line_block_size bytes: the first CR or LF at or after its
+  // start, or the buffer's size when there is none.
+  mutable std::once_flag line_once_;
+  mutable std::vector<std::size_t> block_line_end_;
 };
 
 }  // namespace quill::cos

@@ -75,7 +75,10 @@ class Cursor {
   std::string_view slice(std::size_t from, std::size_t to) const;
 
   // Skips any mix of whitespace bytes and comments (% up to, not including,
-  // the next CR or LF, or the end).
+  // the next CR or LF, or the end). The cursor remembers the last stretch it
+  // found without a line end, and a comment longer than a few hundred bytes
+  // asks the source buffer's index for its end, so that a long line read
+  // again and again is not scanned each time.
   void skip_whitespace();
   // The run of regular bytes at the position (empty on whitespace, a
   // delimiter or the end); the position moves past it. The view points into
@@ -87,10 +90,10 @@ class Cursor {
   bool match_keyword(std::string_view word);
 
   // The shared buffer that bytes() is a view of, when the reader has one. A
-  // literal string longer than a few KiB then asks that buffer's KeywordIndex
-  // whether it ends at all before reading on, so that many unterminated
-  // strings in one file do not each cost a pass over the rest of it. Without
-  // a source every string is read to its end.
+  // literal string or a comment longer than a few hundred bytes then asks
+  // that buffer's KeywordIndex where it ends, so that many unterminated
+  // strings or endless comment lines in one file do not each cost a pass
+  // over the rest of it. Without a source they are read to their end.
   void set_source(BufferPtr buffer) { source_ = std::move(buffer); }
   const BufferPtr& source() const { return source_; }
 
@@ -99,6 +102,11 @@ class Cursor {
   std::size_t end_ = 0;
   std::size_t pos_ = 0;
   BufferPtr source_;
+  // No CR or LF stands in [known_from_, known_to_); known_to_ is one, or end_.
+  std::size_t known_from_ = static_cast<std::size_t>(-1);
+  std::size_t known_to_ = 0;
+
+  std::size_t line_end_from(std::size_t from);
 };
 
 
