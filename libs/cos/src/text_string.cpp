@@ -27,10 +27,6 @@ bool valid_utf8(std::string_view s) {
   return true;
 }
 
-void append_utf8_lossy(std::string& out, std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) utf8::append(out, utf8::next(s, i));
-}
-
 void append_utf16be(std::string& out, std::string_view s) {
   std::size_t units = s.size() / 2;  // an odd last byte is ignored
   auto unit = [&](std::size_t k) -> char32_t {
@@ -104,7 +100,7 @@ std::string decode_text_string(std::string_view bytes) {
   if (bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF') {
     append_utf16be(out, bytes.substr(2));
   } else if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-    append_utf8_lossy(out, bytes.substr(3));
+    out = utf8::lossy(bytes.substr(3));
   } else {
     bool high = false;
     for (unsigned char c : bytes) high |= c >= 0x80;

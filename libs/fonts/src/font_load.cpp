@@ -15,13 +15,6 @@
 namespace quill::fonts {
 namespace {
 
-
-std::string lossy_utf8(std::string_view bytes) {
-  std::string out;
-  utf8::for_each_char(bytes, [&](char32_t c) { utf8::append(out, c); });
-  return out;
-}
-
 std::string ascii_lower(std::string_view text) {
   std::string out(text);
   for (char& ch : out)
@@ -150,7 +143,7 @@ void read_simple(const cos::Document& document, const cos::Dictionary& dict, Dic
     }
   } else if (font.widths.empty()) {
     const Resolved base_font = Resolved::get(document, dict, "BaseFont");
-    const std::string name = base_font.name() != nullptr ? lossy_utf8(base_font.name()->bytes) : std::string();
+    const std::string name = base_font.name() != nullptr ? utf8::lossy(base_font.name()->bytes) : std::string();
     auto standard = standard_font_for_name(name);
     font.standard_font = standard ? static_cast<std::uint8_t>(standard->font) : 0;
   }
@@ -232,10 +225,10 @@ LoadedFont load_pdf_font(const cos::Document& document, const cos::Dictionary& d
 
   // Name and style from the name.
   if (const cos::Name* base_font = Resolved::get(document, dict, "BaseFont").name()) {
-    font.name = lossy_utf8(base_font->bytes);
+    font.name = utf8::lossy(base_font->bytes);
   } else if (type3 && r.descriptor) {
     if (const cos::Name* font_name = Resolved::get(document, *r.descriptor, "FontName").name())
-      font.name = lossy_utf8(font_name->bytes);
+      font.name = utf8::lossy(font_name->bytes);
     else
       font.name.clear();
   } else {

@@ -11,12 +11,6 @@ namespace {
 
 bool is_candidate(std::string_view key) { return key.size() >= 6 && key.starts_with("BFFull"); }
 
-std::string lossy_utf8(std::string_view bytes) {
-  std::string out;
-  utf8::for_each_char(bytes, [&](char32_t c) { utf8::append(out, c); });
-  return out;
-}
-
 bool same_bytes(const std::optional<std::vector<std::uint8_t>>& a, std::span<const std::uint8_t> b) {
   return a && std::equal(a->begin(), a->end(), b.begin(), b.end());
 }
@@ -59,7 +53,7 @@ std::optional<WrittenFont> written_font_parts(const cos::Document& document, std
   const cos::Object* file = descriptor->get("FontFile2");
   if (file == nullptr) file = descriptor->get("FontFile3");
   if (file == nullptr || !file->is_reference()) return std::nullopt;
-  return WrittenFont{lossy_utf8(key), std::move(*type0), std::move(*cid_font), file->clone()};
+  return WrittenFont{utf8::lossy(key), std::move(*type0), std::move(*cid_font), file->clone()};
 }
 
 bool font_file_stream_matches(const cos::Document& document, const cos::Stream& stream,

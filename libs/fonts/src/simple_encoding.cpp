@@ -7,22 +7,11 @@
 #include "utf8.hpp"
 
 namespace quill::fonts {
-namespace {
-
-
-std::string lossy_utf8(std::string_view bytes) {
-  std::string out;
-  utf8::for_each_char(bytes, [&](char32_t c) { utf8::append(out, c); });
-  return out;
-}
-
-}  // namespace
-
 void simple_font_encoding_text(const cos::Document& document, const cos::Dictionary& font, UnicodeMap& map) {
   const BaseEncodingTable* table = &STANDARD_ENCODING;
   const Resolved base_font = Resolved::get(document, font, "BaseFont");
   if (base_font.name() != nullptr) {
-    auto standard = standard_font_for_name(lossy_utf8(base_font.name()->bytes));
+    auto standard = standard_font_for_name(utf8::lossy(base_font.name()->bytes));
     if (standard && (standard->font == StandardFont::Symbol || standard->font == StandardFont::ZapfDingbats))
       table = nullptr;
   }

@@ -2,16 +2,12 @@
 
 #include <string>
 
+#include "fonts/builtin_faces.hpp"
+
 namespace quill::fonts {
 
 std::optional<StandardFontMatch> standard_font_for_name(std::string_view name) {
-  if (auto plus = name.rfind('+'); plus != std::string_view::npos) name.remove_prefix(plus + 1);
-  std::string key;
-  key.reserve(name.size());
-  for (char ch : name) {
-    if (ch >= 'A' && ch <= 'Z') key.push_back(static_cast<char>(ch - 'A' + 'a'));
-    else if ((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')) key.push_back(ch);
-  }
+  const std::string key = font_family_key(name);
   auto has = [&key](std::string_view part) { return key.find(part) != std::string::npos; };
   const bool bold = has("bold");
   const bool italic = has("italic") || has("oblique");

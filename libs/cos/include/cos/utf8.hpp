@@ -81,6 +81,14 @@ inline void append(std::string& out, char32_t c) {
   }
 }
 
+// The bytes as text: each malformed sequence becomes U+FFFD.
+inline std::string lossy(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t pos = 0; pos < bytes.size();) append(out, next(bytes, pos));
+  return out;
+}
+
 inline std::string encode(char32_t c) {
   std::string out;
   append(out, c);
