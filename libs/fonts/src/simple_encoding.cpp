@@ -7,6 +7,7 @@
 #include "utf8.hpp"
 
 namespace quill::fonts {
+
 void simple_font_encoding_text(const cos::Document& document, const cos::Dictionary& font, UnicodeMap& map) {
   const BaseEncodingTable* table = &STANDARD_ENCODING;
   const Resolved base_font = Resolved::get(document, font, "BaseFont");
