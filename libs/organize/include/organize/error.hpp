@@ -13,6 +13,8 @@
 
 namespace quill::organize {
 
+struct OutlineError;  // outline.hpp
+
 struct Error {
   struct NoPageTree {};
   struct PageOutOfRange {
@@ -47,6 +49,9 @@ struct Error {
   static Error failed(std::string text) { return {Failed{std::move(text)}}; }
   static Error from_cos(cos::Error error) { return {Cos{std::move(error)}}; }
   static Error not_a_dictionary(const cos::ObjectId& id) { return from_cos(cos::Error::not_a_dictionary(id)); }
+  // The wrapped error of Organize or Cos; any other outline error as Failed
+  // with its text. Defined with the outline.
+  static Error from_outline(const OutlineError& error);
 };
 
 template <class T>
