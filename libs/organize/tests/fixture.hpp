@@ -73,7 +73,12 @@ inline std::optional<std::string> run(const std::string& command) {
   return r.out;
 }
 
-inline std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+inline std::string quoted(const fs::path& p) {
+  std::string out(1, '\'');
+  out += p.string();
+  out += '\'';
+  return out;
+}
 
 class TempDir {
  public:
