@@ -105,3 +105,41 @@ class TempDir {
 };
 
 }  // namespace quill::sign::test
+
+namespace quill::sign::test {
+
+// The DER blocks of a PEM text, in order.
+inline std::vector<std::vector<std::uint8_t>> pem_blocks(std::string_view pem) {
+  std::vector<std::vector<std::uint8_t>> out;
+  std::size_t pos = 0;
+  for (;;) {
+    auto begin = pem.find("-----BEGIN", pos);
+    if (begin == std::string_view::npos) break;
+    auto body = pem.find('\n', begin);
+    auto end = pem.find("-----END", body);
+    if (body == std::string_view::npos || end == std::string_view::npos) break;
+    std::vector<std::uint8_t> der;
+    std::uint32_t acc = 0;
+    int bits = 0;
+    for (char c : pem.substr(body, end - body)) {
+      int v = -1;
+      if (c >= 'A' && c <= 'Z') v = c - 'A';
+      else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
+      else if (c >= '0' && c <= '9') v = c - '0' + 52;
+      else if (c == '+') v = 62;
+      else if (c == '/') v = 63;
+      if (v < 0) continue;
+      acc = (acc << 6) | static_cast<std::uint32_t>(v);
+      bits += 6;
+      if (bits >= 8) {
+        bits -= 8;
+        der.push_back(static_cast<std::uint8_t>(acc >> bits));
+      }
+    }
+    out.push_back(std::move(der));
+    pos = end + 8;
+  }
+  return out;
+}
+
+}  // namespace quill::sign::test
