@@ -13,6 +13,8 @@ template <class... F>
 struct Overload : F... {
   using F::operator()...;
 };
+template <class... F>
+Overload(F...) -> Overload<F...>;
 
 KeyBytes strip_one_zero(ByteView v) {
   if (v.size() > 1 && v[0] == 0) v = v.subspan(1);
