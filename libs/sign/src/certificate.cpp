@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "sign/field_errors.hpp"
 #include "sign/oids.hpp"
 
 namespace quill::sign {
@@ -56,31 +57,31 @@ Result<Certificate> parse_certificate(ByteView der) {
   Certificate cert;
   std::size_t at = 0;
   const auto& f = *tbs;
-  if (f.empty()) return malformed("serial");
+  if (f.empty()) return std::unexpected(serial_field_error());
   if (f[0].tag == 0xA0) {
     auto v = der_read_single(f[0].content, false);
     auto n = v ? der_small_uint(*v) : Result<std::uint64_t>(std::unexpected(v.error()));
     cert.version = n ? *n : 2;
     ++at;
-    if (at >= f.size()) return malformed("serial");
+    if (at >= f.size()) return std::unexpected(serial_field_error());
   }
   if (auto s = der_expect_tag(f[at], 0x02, "serial"); !s) return std::unexpected(s.error());
   cert.serial.assign(f[at].content.begin(), f[at].content.end());
   ++at;
   ++at;  // the inner signature algorithm is not read
-  if (at >= f.size()) return malformed("issuer");
+  if (at >= f.size()) return std::unexpected(issuer_field_error());
   auto issuer = parse_x509_name(f[at]);
   if (!issuer) return std::unexpected(issuer.error());
   cert.issuer = std::move(*issuer);
-  if (++at >= f.size()) return malformed("validity");
+  if (++at >= f.size()) return std::unexpected(validity_field_error());
   auto validity = der_children(f[at]);
   if (!validity) return std::unexpected(validity.error());
-  if (validity->size() != 2) return malformed("validity");
-  if (++at >= f.size()) return malformed("subject");
+  if (validity->size() != 2) return std::unexpected(validity_field_error());
+  if (++at >= f.size()) return std::unexpected(subject_field_error());
   auto subject = parse_x509_name(f[at]);
   if (!subject) return std::unexpected(subject.error());
   cert.subject = std::move(*subject);
-  if (++at >= f.size()) return malformed("public key");
+  if (++at >= f.size()) return std::unexpected(public_key_field_error());
   auto key = parse_subject_public_key_info(f[at]);
   if (!key) return std::unexpected(key.error());
   cert.public_key = std::move(*key);
