@@ -106,7 +106,8 @@ TEST(Certificates, ReaderTolerancesAndErrors) {
     auto top = der_read_single(der, false);
     const auto extra = der_null();
     std::vector<DerPart> four;
-    for (const auto& k : *der_children(*top)) four.push_back(k.whole);
+    const auto children = der_children(*top);
+    for (const auto& k : *children) four.push_back(k.whole);
     four.push_back(extra);
     EXPECT_EQ(error_of(parse_certificate(der_sequence(std::span<const DerPart>(four)))), "malformed data: Certificate");
     const auto set = der_tlv(0x31, top->content);
