@@ -1,6 +1,7 @@
 #include "sign/signature_value.hpp"
 
 #include <gtest/gtest.h>
+#include <openssl/bn.h>
 #include <fmt/format.h>
 
 #include "openssl_pki.hpp"
@@ -279,6 +280,71 @@ TEST_F(SignatureValues, Ed25519) {
   EXPECT_EQ(e.error().message(), "malformed data: Ed25519 key");
   EXPECT_EQ(verify_ed25519_signature(Ed25519Key{hex("01")}, Ed25519Scheme{}, message, sig).error().message(),
             "malformed data: Ed25519 key");
+}
+
+// The eight points of small order, derived here: y = 1 (identity), y = -1
+// (order 2), y = 0 (order 4, both x), and the y with x^2 = -y^2 (order 8),
+// which solve d*y^4 + 2*y^2 - 1 = 0. None is accepted as a key.
+TEST(Ed25519SmallOrder, EveryTorsionPointIsRefused) {
+  BN_CTX* ctx = BN_CTX_new();
+  BIGNUM *p = nullptr, *d = nullptr;
+  BN_hex2bn(&p, "7fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffed");
+  BN_hex2bn(&d, "52036cee2b6ffe738cc740797779e89800700a4d4141d8ab75eb4dca135978a3");
+  std::vector<BIGNUM*> ys;
+  auto word = [&](unsigned long w) {
+    BIGNUM* b = BN_new();
+    BN_set_word(b, w);
+    return b;
+  };
+  ys.push_back(word(1));
+  BIGNUM* minus_one = BN_new();
+  BN_sub(minus_one, p, BN_value_one());
+  ys.push_back(minus_one);
+  ys.push_back(word(0));
+  // y^2 = (-1 +- sqrt(1 + d)) / d
+  BIGNUM *t = BN_new(), *root = BN_new(), *inv_d = BN_new();
+  BN_mod_add(t, d, BN_value_one(), p, ctx);
+  ASSERT_TRUE(BN_mod_sqrt(root, t, p, ctx));
+  BN_mod_inverse(inv_d, d, p, ctx);
+  for (int sign : {1, -1}) {
+    BIGNUM *y2 = BN_new(), *y = BN_new();
+    if (sign > 0)
+      BN_mod_sub(y2, root, BN_value_one(), p, ctx);
+    else
+      BN_mod_sub(y2, p, root, p, ctx), BN_mod_sub(y2, y2, BN_value_one(), p, ctx);
+    BN_mod_mul(y2, y2, inv_d, p, ctx);
+    if (BN_mod_sqrt(y, y2, p, ctx)) {
+      ys.push_back(y);
+      BIGNUM* neg = BN_new();
+      BN_mod_sub(neg, p, y, p, ctx);
+      ys.push_back(neg);
+    } else {
+      BN_free(y);
+    }
+    BN_free(y2);
+  }
+  std::vector<std::uint8_t> sig(64, 0);
+  sig[0] = 1;  // R = identity, S = 0
+  int points = 0;
+  for (BIGNUM* y : ys) {
+    for (bool x_sign : {false, true}) {
+      std::vector<std::uint8_t> key(32);
+      BN_bn2lebinpad(y, key.data(), 32);
+      if (x_sign) key[31] |= 0x80;
+      auto r = verify_ed25519_signature(Ed25519Key{key}, Ed25519Scheme{}, {}, sig);
+      // x = 0 with the sign bit set is no encoding at all.
+      if (!r) {
+        EXPECT_EQ(r.error().message(), "malformed data: Ed25519 key");
+        continue;
+      }
+      ++points;
+      EXPECT_FALSE(*r);
+    }
+    BN_free(y);
+  }
+  EXPECT_EQ(points, 8);
+  BN_free(t), BN_free(root), BN_free(inv_d), BN_free(p), BN_free(d);
+  BN_CTX_free(ctx);
 }
 
 }  // namespace
