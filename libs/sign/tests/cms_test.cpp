@@ -38,6 +38,7 @@ openssl cms -sign -binary -outform DER -in data.bin -signer rsa.pem -inkey rsa.k
 openssl cms -sign -binary -outform DER -stream -indef -in data.bin -signer rsa.pem -inkey rsa.key -out indef.der
 openssl cms -sign -binary -outform DER -cades -md sha384 -in data.bin -signer p384.pem -inkey p384.key -certfile ca.pem -out cades.der
 openssl cms -sign -binary -outform DER -md sha1 -in data.bin -signer rsa.pem -inkey rsa.key -out sha1.der
+openssl cms -sign -binary -outform DER -md ripemd160 -in data.bin -signer rsa.pem -inkey rsa.key -out ripemd.der
 openssl cms -sign -binary -outform DER -noattr -in data.bin -signer rsa.pem -inkey rsa.key -out noattr.der
 openssl cms -sign -binary -outform DER -nodetach -in data.bin -signer rsa.pem -inkey rsa.key -out attached.der
 openssl crl2pkcs7 -nocrl -certfile ca.pem -certfile rsa.pem -outform DER -out bundle.der
@@ -98,6 +99,7 @@ TEST_F(OpenSslCms, ReadsWhatOpenSslPrints) {
       {"indef.der", DigestAlgorithm::Sha256, 1, "008f01", true},
       {"cades.der", DigestAlgorithm::Sha384, 2, "04d2", false},
       {"sha1.der", DigestAlgorithm::Sha1, 1, "008f01", false},
+      {"ripemd.der", DigestAlgorithm::Ripemd160, 1, "008f01", false},
   };
   for (const auto& c : cases) {
     const auto sd = read(c.file);
@@ -131,9 +133,10 @@ TEST_F(OpenSslCms, ReadsWhatOpenSslPrints) {
     auto valid = verify_signer_signature(sd.signer, *cert, {}, notes);
     ASSERT_TRUE(valid) << c.file << ": " << valid.error().message();
     EXPECT_TRUE(*valid) << c.file;
-    EXPECT_EQ(notes, c.digest == DigestAlgorithm::Sha1 ? std::vector<std::string_view>{pdf::WEAK_SHA1}
-                                                       : std::vector<std::string_view>{})
-        << c.file;
+    std::vector<std::string_view> weak;
+    if (c.digest == DigestAlgorithm::Sha1) weak.push_back(pdf::WEAK_SHA1);
+    if (c.digest == DigestAlgorithm::Ripemd160) weak.push_back(pdf::WEAK_RIPEMD160);
+    EXPECT_EQ(notes, weak) << c.file;
   }
 }
 
