@@ -2,8 +2,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <vector>
 
+#include "forms/widget_frame.hpp"
 #include "read_helpers.hpp"
 
 namespace quill::forms {
@@ -37,89 +37,80 @@ unsigned widget_rotation(const cos::Document& document, const cos::Dictionary& w
   return 0;
 }
 
-namespace {
-
-bool is_da_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\0'; }
-
-std::vector<std::string_view> da_tokens(std::string_view text) {
-  std::vector<std::string_view> tokens;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && is_da_space(text[i])) ++i;
-    const std::size_t start = i;
-    if (i < text.size() && text[i] == '/') ++i;
-    while (i < text.size() && !is_da_space(text[i]) && text[i] != '/') ++i;
-    if (i > start) tokens.push_back(text.substr(start, i - start));
+FormGeometry appearance_geometry(const std::array<double, 4>& rect, unsigned rotation) {
+  // max() with the 1 first keeps a NaN side at 1.
+  const double w0 = std::max(1.0, rect[2] - rect[0]);
+  const double h0 = std::max(1.0, rect[3] - rect[1]);
+  FormGeometry g;
+  switch (rotation) {
+    case 90:
+      g = {std::array<double, 6>{0, 1, -1, 0, w0, 0}, h0, w0};
+      break;
+    case 180:
+      g = {std::array<double, 6>{-1, 0, 0, -1, w0, h0}, w0, h0};
+      break;
+    case 270:
+      g = {std::array<double, 6>{0, -1, 1, 0, 0, h0}, h0, w0};
+      break;
+    default:
+      g = {std::nullopt, w0, h0};
+      break;
   }
-  return tokens;
+  return g;
 }
 
-std::optional<double> da_number(std::string_view token) {
-  if (token.empty()) return std::nullopt;
-  if (token.front() == '+') token.remove_prefix(1);
-  double value = 0;
-  const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), value, std::chars_format::fixed);
-  if (ec != std::errc() || end != token.data() + token.size() || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
-}  // namespace
-
-DefaultAppearance parse_default_appearance(std::string_view text) {
-  DefaultAppearance da;
-  const auto tokens = da_tokens(text);
-  std::string colour;
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    const auto t = tokens[i];
-    if (t == "Tf" && i >= 2 && tokens[i - 2].starts_with('/')) {
-      da.font = std::string(tokens[i - 2].substr(1));
-      da.font_size = da_number(tokens[i - 1]);
-    } else if (t == "g" || t == "rg" || t == "k") {
-      const std::size_t operands = t == "g" ? 1 : t == "rg" ? 3 : 4;
-      if (i < operands) continue;
-      std::string op;
-      bool ok = true;
-      for (std::size_t k = i - operands; k < i; ++k) {
-        if (!da_number(tokens[k])) ok = false;
-        op += std::string(tokens[k]) + " ";
-      }
-      if (ok) colour = op + std::string(t);
-    }
+void set_form_geometry(cos::Dictionary& form, const FormGeometry& geometry) {
+  form.set("BBox", cos::Object(cos::Array{cos::Object(0.0), cos::Object(0.0), cos::Object(geometry.width),
+                                          cos::Object(geometry.height)}));
+  if (geometry.matrix) {
+    cos::Array m;
+    for (double v : *geometry.matrix) m.emplace_back(v);
+    form.set("Matrix", cos::Object(std::move(m)));
   }
-  if (!colour.empty()) da.colour = colour;
-  return da;
 }
 
-ListLayout list_box_metrics(const cos::Document& document, std::string_view default_appearance,
-                            const cos::Dictionary& field, const cos::Dictionary& widget) {
-  ListLayout layout;
-  std::optional<double> size;
+std::string format_number(double value) {
+  if (!std::isfinite(value) || std::fabs(value) < 0.0005) return "0";
+  char buffer[400];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
+  if (ec != std::errc()) return "0";
+  std::string s(buffer, end);
+  while (!s.empty() && s.back() == '0') s.pop_back();
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  if (s == "-0") s = "0";
+  return s;
+}
+
+ListBoxMetrics list_box_metrics(const cos::Document& document, std::string_view default_appearance,
+                                const cos::Dictionary& field, const cos::Dictionary& widget) {
+  ListBoxMetrics layout;
+  double size = 0;
   if (const auto* own = resolve_entry(document, widget, "DA")->as_string())
-    size = parse_default_appearance(cos::decode_text_string(own->bytes)).font_size;
+    size = da_font_size(cos::decode_text_string(own->bytes));
   else
-    size = parse_default_appearance(default_appearance).font_size;
-  layout.font_size = (size && *size > 0) ? *size : 12.0;
+    size = da_font_size(default_appearance);
+  layout.font_size = size > 0 ? size : 12.0;
   layout.line_height = 1.15 * layout.font_size;
 
   auto top = detail::integer_of(*resolve_entry(document, widget, "TI"));
   if (!top) top = detail::integer_of(*resolve_entry(document, field, "TI"));
   layout.top_index = (top && *top > 0) ? static_cast<std::uint64_t>(*top) : 0;
 
-  double border = 0;
+  double width = 1;
+  const auto bs = resolve_entry(document, widget, "BS");
+  const auto* bs_dict = dict_of(*bs);
+  if (bs_dict)
+    if (const auto w = resolve_entry(document, *bs_dict, "W")->as_number()) width = std::max(*w, 0.0);
   const auto mk = resolve_entry(document, widget, "MK");
-  const auto* mk_dict = dict_of(*mk);
-  const auto* bc = mk_dict ? mk_dict->get("BC") : nullptr;
-  const auto bc_value = bc ? detail::resolve(document, *bc) : detail::Resolved{nullptr, &detail::null_object()};
-  if (bc_value->as_array() && !bc_value->as_array()->empty()) {
-    const auto bs = resolve_entry(document, widget, "BS");
-    const auto* bs_dict = dict_of(*bs);
-    border = 1;
+  if (mk_fill_colour(document, dict_of(*mk), "BC") && width > 0) {
     if (bs_dict) {
-      if (const auto w = resolve_entry(document, *bs_dict, "W")->as_number()) border = std::max(0.0, *w);
-      if (const auto* s = bs_dict->get("S"); s && (s->is_name("B") || s->is_name("I"))) border *= 2;
+      const auto style = bs_dict->get_name("S");
+      if (style && (*style == "B" || *style == "I")) width *= 2;
     }
+  } else {
+    width = 0;
   }
-  layout.inset = 2 + border;
+  layout.margin = width + 2;
   return layout;
 }
 
