@@ -153,15 +153,17 @@ TEST(TextAppearance, UndrawableCharactersAndFonts) {
   EXPECT_NE(d.content.find("/Helv 9 Tf"), std::string::npos);
 }
 
-TEST(TextAppearance, DamagedEmbeddedFontFallsBack) {
+TEST(TextAppearance, DamagedEmbeddedFontStillDraws) {
   const auto doc = form_document(
       std::string(text_field) + "/DA (/F1 10 Tf) >>",
       {{11, "<< /Type /Font /Subtype /TrueType /BaseFont /Broken /FirstChar 32 /LastChar 126 /FontDescriptor 12 0 R >>"},
-       {12, "<< /Type /FontDescriptor /FontName /Broken /Flags 32 /FontFile2 13 0 R >>"},
+       {12, "<< /Type /FontDescriptor /FontName /Broken /Flags 4 /FontFile2 13 0 R >>"},
        {13, "<< /Length 12 >>\nstream\n\x00\x01\x00\x00\x00\x0f\x00\x80\x00\x03\x00\x70\nendstream"}},
       "/DR << /Font << /F1 11 0 R >> >>");
   const auto d = draw(doc, {"Hello"});
+  // Whatever the reader makes of the broken program, the text is drawn and no error reaches the caller.
   EXPECT_NE(d.content.find("(Hello) Tj"), std::string::npos) << d.content;
+  EXPECT_FALSE(d.appearance.first_undrawable);
 }
 
 TEST(CheckAppearance, StylesAndStates) {
