@@ -237,3 +237,38 @@ TEST(RegenerateField, CheckStylesDrawnByMutool) {
 }
 
 }  // namespace
+
+namespace {
+
+// A driver for checking by hand: with QUILL_FORMS_DRIVER_IN and _OUT set,
+// regenerates the fields named in QUILL_FORMS_DRIVER_FIELDS (comma-separated;
+// every field when unset) and saves a full file.
+TEST(RegenerateDriver, FromEnvironment) {
+  const char* in = std::getenv("QUILL_FORMS_DRIVER_IN");
+  const char* out = std::getenv("QUILL_FORMS_DRIVER_OUT");
+  if (!in || !out) GTEST_SKIP() << "QUILL_FORMS_DRIVER_IN and QUILL_FORMS_DRIVER_OUT unset";
+  std::ifstream file(in, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  auto doc = forms_test::load_bytes(bytes);
+  std::vector<std::string> names;
+  if (const char* list = std::getenv("QUILL_FORMS_DRIVER_FIELDS")) {
+    std::string_view rest = list;
+    while (!rest.empty()) {
+      const auto comma = rest.find(',');
+      names.emplace_back(rest.substr(0, comma));
+      rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+  } else {
+    for (const auto& field : forms::build_form_model(doc).fields) names.push_back(field.name);
+  }
+  for (const auto& name : names) {
+    const auto r = forms::regenerate_field_appearances(doc, name);
+    EXPECT_TRUE(r) << name << ": " << (r ? "" : r.error().message());
+  }
+  const auto saved = doc.write_full(cos::SaveOptions{});
+  ASSERT_TRUE(saved);
+  std::ofstream(out, std::ios::binary)
+      .write(reinterpret_cast<const char*>(saved->data()), static_cast<std::streamsize>(saved->size()));
+}
+
+}  // namespace
