@@ -123,7 +123,9 @@ ButtonAppearance push_button_appearance(const cos::Document& document, const For
     const double width = font.text_width(*caption, size);
     const double x = (w - width) * 0.5;
     const double y = (h - 0.7 * size) * 0.5;
-    content += "BT /" + name + " " + fixed(size, 2) + " Tf " + da.colour + " 1 0 0 1 " + fixed(x, 3) + " " +
+    content += "BT ";
+    cos::Object::new_name(name).write(content);
+    content += " " + fixed(size, 2) + " Tf " + da.colour + " 1 0 0 1 " + fixed(x, 3) + " " +
                fixed(y, 3) + " Tm " + fonts::pdf_literal_string(font.encode(*caption)) + " Tj ET\n";
     font_resources.set(name, font.resource);
   }

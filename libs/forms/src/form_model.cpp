@@ -243,7 +243,7 @@ std::optional<FormWidget> read_widget(const cos::Document& document, cos::Object
     }
   }
   w.rotation = widget_rotation(document, *widget);
-  if (kind == FieldKind::List) w.list_layout = list_box_metrics(document, default_appearance, field, *widget);
+  if (kind == FieldKind::List) w.list_metrics = list_box_metrics(document, default_appearance, field, *widget);
   if (auto it = page_map.find(widget_id); it != page_map.end()) w.page = it->second;
   return w;
 }

@@ -178,8 +178,8 @@ std::expected<void, Error> write_choice(cos::Document& document, const FormField
   std::sort(indices.begin(), indices.end());
 
   std::optional<std::uint64_t> new_top;
-  if (field.kind == FieldKind::List && !field.widgets.empty() && field.widgets.front().list_layout) {
-    const auto [current, next] = list_top_index(field.widgets.front(), indices, field, *field.widgets.front().list_layout);
+  if (field.kind == FieldKind::List && !field.widgets.empty() && field.widgets.front().list_metrics) {
+    const auto [current, next] = list_top_index(field.widgets.front(), indices, field, *field.widgets.front().list_metrics);
     if (next != current) new_top = next;
   }
   auto stored = store_changed(document, field.object_id, [&](cos::Dictionary& d) {

@@ -242,7 +242,9 @@ WidgetAppearance widget_appearance(const cos::Document& document, const FormFiel
   content += frame.content;
   content += fmt::format("{} {} {} {} re W n\n", format_number(frame.inset), format_number(frame.inset),
                          format_number(W - 2 * frame.inset), format_number(H - 2 * frame.inset));
-  content += fmt::format("BT\n/{} {} Tf\n{}\n", resource_name, format_number(size), da.colour);
+  content += "BT\n";
+  cos::Object::new_name(resource_name).write(content);  // delimiters in the name come out escaped
+  content += fmt::format(" {} Tf\n{}\n", format_number(size), da.colour);
   content += ops;
   content += "ET\nQ\nEMC\n";
 

@@ -52,9 +52,9 @@ TEST(WidgetRecords, RectanglesFlagsStatesAndLayout) {
   EXPECT_EQ(check[2].object_id.number, 14u);
 
   const auto& list = model.fields[1].widgets.at(0);
-  ASSERT_TRUE(list.list_layout);
-  EXPECT_EQ(list.list_layout->font_size, 12);
-  EXPECT_EQ(list.list_layout->top_index, 1u);
+  ASSERT_TRUE(list.list_metrics);
+  EXPECT_EQ(list.list_metrics->font_size, 12);
+  EXPECT_EQ(list.list_metrics->top_index, 1u);
   EXPECT_FALSE(list.on_state);
   const auto& button = model.fields[2].widgets.at(0);
   EXPECT_EQ(button.caption, "Go");

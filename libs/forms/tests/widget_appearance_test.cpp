@@ -88,6 +88,21 @@ TEST(TextAppearance, LayoutCases) {
   }
 }
 
+TEST(TextAppearance, RotatedBoxAndKeyOrder) {
+  const auto d = draw_field("<< /FT /Tx /T (A) /Rect [10 20 110 40] /MK << /R 90 >> /DA (/Helv 10 Tf 0 g) >>", {"x"});
+  const auto& dict = d.appearance.stream.dict;
+  std::vector<std::string> keys;
+  for (const auto& e : dict.entries()) keys.push_back(e.key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"Type", "Subtype", "BBox", "Matrix", "Resources", "Filter"}));
+  cos::Bytes bbox, matrix;
+  dict.get("BBox")->write(bbox);
+  dict.get("Matrix")->write(matrix);
+  EXPECT_EQ(bbox, "[0 0 20 100]");
+  EXPECT_EQ(matrix, "[0 1 -1 0 100 0]");
+  // The text is laid out in the turned box: 20 wide, 100 high.
+  EXPECT_NE(d.content.find("1 0 0 1 2 47.445 Tm (x) Tj"), std::string::npos) << d.content;
+}
+
 TEST(TextAppearance, Wrapping) {
   const auto font = forms::standard_appearance_font();
   using Lines = std::vector<std::string>;

@@ -65,7 +65,7 @@ struct FormWidget {
   std::optional<std::string> appearance_state;  // direct /AS, escaped
   std::optional<std::string> caption;           // push buttons: /MK /CA
   unsigned rotation = 0;
-  std::optional<ListLayout> list_layout;  // list boxes
+  std::optional<ListBoxMetrics> list_metrics;  // list boxes
   bool locked = false;
   bool hidden = false;
   bool read_only = false;
