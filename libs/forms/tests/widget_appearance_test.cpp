@@ -80,7 +80,8 @@ TEST(TextAppearance, LayoutCases) {
            {"<< /FT /Tx /T (A) /Rect [0 0 100 60] /Ff 4096 >>", {"a\nb"}, {"/Helv 12 Tf", "1 0 0 1 2 47.8 Tm (a) Tj"}},
            {"<< /FT /Tx /T (A) /Rect [10 20 110 40] /MK << /R 90 >> /DA (/Helv 10 Tf 0 g) >>", {"x"}, {"0 0 20 100 re W n"}},
            {"<< /FT /Tx /T (A) /Rect [0 0 100 20] /DA (/NoSuch 10 Tf 1 0 0 rg) >>", {"x"}, {"/Helv 10 Tf\n1 0 0 rg\n"}},
-           {"<< /FT /Tx /T (A) /Rect [0 0 1e400 20] /MK << /BC [0] /BG [1] >> >>", {"x"}, {"re W n"}, {"inf", "nan"}},
+           {"<< /FT /Tx /T (A) /Rect [0 0 " + std::string(400, '9') + " 20] /MK << /BC [0] /BG [1] >> /Q 1 >>", {"x"},
+            {"1 g\n0 0 0 20 re f\n", "re W n"}, {"inf", "nan"}},
        }) {
     const auto d = draw(form_document(c.field), c.values);
     for (const auto& w : c.wanted) EXPECT_NE(d.content.find(w), std::string::npos) << c.field << "\n" << d.content;
