@@ -89,6 +89,15 @@ TEST(TextAppearance, LayoutCases) {
   }
 }
 
+TEST(TextAppearance, FormattedValue) {
+  const auto doc = form_document(
+      "<< /FT /Tx /T (N) /Subtype /Widget /Rect [0 0 100 20] /DA (/Helv 10 Tf 0 g) "
+      "/AA << /F << /S /JavaScript /JS (AFNumber_Format\\(2, 0, 0, 0, \"\", true\\);) >> >> >>");
+  EXPECT_NE(draw(doc, {"1234.5"}, true).content.find("(1,234.50) Tj"), std::string::npos);
+  EXPECT_NE(draw(doc, {"1234.5"}, false).content.find("(1234.5) Tj"), std::string::npos);
+  EXPECT_NE(draw(doc, {"1", "2"}, true).content.find("(1) Tj"), std::string::npos);
+}
+
 TEST(TextAppearance, RotatedBoxAndKeyOrder) {
   const auto d = draw_field("<< /FT /Tx /T (A) /Rect [10 20 110 40] /MK << /R 90 >> /DA (/Helv 10 Tf 0 g) >>", {"x"});
   const auto& dict = d.appearance.stream.dict;
