@@ -12,7 +12,7 @@
 #include "forms/form_model.hpp"
 #include "forms/unicode.hpp"
 #include "forms/widget_geometry.hpp"
-#include "read_helpers.hpp"
+#include "../read_helpers.hpp"
 
 namespace quill::forms {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "forms/widget_frame.hpp"
-#include "read_helpers.hpp"
+#include "../read_helpers.hpp"
 
 namespace quill::forms {
 

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "read_helpers.hpp"
+#include "../read_helpers.hpp"
 
 namespace quill::forms {
 

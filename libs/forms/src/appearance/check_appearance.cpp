@@ -7,7 +7,7 @@
 
 #include "forms/names.hpp"
 #include "forms/widget_frame.hpp"
-#include "read_helpers.hpp"
+#include "../read_helpers.hpp"
 
 namespace quill::forms {
 

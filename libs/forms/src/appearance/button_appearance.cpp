@@ -6,7 +6,7 @@
 #include <fonts/literal_string.hpp>
 
 #include "forms/widget_frame.hpp"
-#include "read_helpers.hpp"
+#include "../read_helpers.hpp"
 
 namespace quill::forms {
 

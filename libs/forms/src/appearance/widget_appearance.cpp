@@ -9,7 +9,7 @@
 #include "forms/display_format.hpp"
 #include "forms/widget_frame.hpp"
 #include "forms/widget_geometry.hpp"
-#include "read_helpers.hpp"
+#include "../read_helpers.hpp"
 
 namespace quill::forms {
 

@@ -6,7 +6,7 @@
 #include "forms/appearance_refresh.hpp"
 #include "forms/button_appearance.hpp"
 #include "forms/widget_appearance.hpp"
-#include "read_helpers.hpp"
+#include "../read_helpers.hpp"
 
 namespace quill::forms {
 
