@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include <fmt/format.h>
 #include <fonts/literal_string.hpp>
 
 #include "forms/widget_frame.hpp"
@@ -49,9 +50,9 @@ Backdrop mk_backdrop(const cos::Document& document, const FormWidget& widget) {
   const cos::Dictionary* mk_dict = mk ? dict_of(*mk) : nullptr;
   if (!mk_dict) return backdrop;
   if (const auto bg = mk_rgb_color(*mk_dict, "BG"))
-    backdrop.content += *bg + " rg 0 0 " + fixed(w, 3) + " " + fixed(h, 3) + " re f\n";
+    backdrop.content += fmt::format("{} rg 0 0 {} {} re f\n", *bg, fixed(w, 3), fixed(h, 3));
   if (const auto bc = mk_rgb_color(*mk_dict, "BC"))
-    backdrop.content += *bc + " RG 1 w 0.5 0.5 " + fixed(w - 1, 3) + " " + fixed(h - 1, 3) + " re S\n";
+    backdrop.content += fmt::format("{} RG 1 w 0.5 0.5 {} {} re S\n", *bc, fixed(w - 1, 3), fixed(h - 1, 3));
   return backdrop;
 }
 
@@ -98,8 +99,7 @@ ButtonAppearance push_button_appearance(const cos::Document& document, const For
       const double s = std::max(std::min(sx, sy), 0.0);
       const double tx = (w - bw * s) * 0.5 - numbers[0] * s;
       const double ty = (h - bh * s) * 0.5 - numbers[1] * s;
-      content += "q " + fixed(s, 6) + " 0 0 " + fixed(s, 6) + " " + fixed(tx, 3) + " " + fixed(ty, 3) +
-                 " cm /Icon Do Q\n";
+      content += fmt::format("q {0} 0 0 {0} {1} {2} cm /Icon Do Q\n", fixed(s, 6), fixed(tx, 3), fixed(ty, 3));
       cos::Dictionary icons;
       icons.set("Icon", cos::Object(*icon));
       xobjects = cos::Object(std::move(icons));
@@ -125,8 +125,8 @@ ButtonAppearance push_button_appearance(const cos::Document& document, const For
     const double y = (h - 0.7 * size) * 0.5;
     content += "BT ";
     cos::Object::new_name(name).write(content);
-    content += " " + fixed(size, 2) + " Tf " + da.colour + " 1 0 0 1 " + fixed(x, 3) + " " +
-               fixed(y, 3) + " Tm " + fonts::pdf_literal_string(font.encode(*caption)) + " Tj ET\n";
+    content += fmt::format(" {} Tf {} 1 0 0 1 {} {} Tm {} Tj ET\n", fixed(size, 2), da.colour, fixed(x, 3), fixed(y, 3),
+                           fonts::pdf_literal_string(font.encode(*caption)));
     font_resources.set(name, font.resource);
   }
 

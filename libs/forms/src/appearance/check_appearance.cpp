@@ -82,7 +82,6 @@ std::string mark(CheckStyle style, double W, double H) {
 
 cos::Dictionary check_appearance(cos::Document& document, const FormWidget& widget, FieldKind kind,
                                  std::string_view on_state) {
-  static const cos::Dictionary no_entries;
   cos::Dictionary entries;
   {
     const auto object = document.get_object(widget.object_id.number);
