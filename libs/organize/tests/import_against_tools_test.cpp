@@ -190,3 +190,149 @@ TEST(ImportAgainstTools, ReplaceFirstTwoPagesOfLibtasn1) {
   EXPECT_EQ(link_fixture::internal_links(dir / "links.js", out),
             link_fixture::internal_links(dir / "links.js", fixture::libtasn1));
 }
+
+namespace {
+
+struct Raster {
+  int width = 0;
+  int height = 0;
+  std::string pixels;  // RGB
+};
+
+// One page drawn by mutool at 72 dpi, read back as a PPM.
+std::optional<Raster> draw(const fs::path& file, int page, const fs::path& ppm) {
+  if (!fixture::run(fmt::format("mutool draw -q -r 72 -o {} {} {}", fixture::quoted(ppm), fixture::quoted(file), page)))
+    return std::nullopt;
+  std::string bytes = fixture::read_file(ppm);
+  std::istringstream in(bytes);
+  std::string magic;
+  Raster r;
+  int max = 0;
+  in >> magic >> r.width >> r.height >> max;
+  in.get();
+  if (magic != "P6" || r.width <= 0 || r.height <= 0) return std::nullopt;
+  r.pixels = bytes.substr(static_cast<std::size_t>(in.tellg()));
+  if (r.pixels.size() != static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height) * 3) return std::nullopt;
+  return r;
+}
+
+// The share of pixels whose colour differs by more than a little.
+double differing(const Raster& a, const Raster& b) {
+  std::size_t count = 0, total = a.pixels.size() / 3;
+  for (std::size_t i = 0; i < total; ++i) {
+    for (std::size_t c = 0; c < 3; ++c) {
+      int d = static_cast<unsigned char>(a.pixels[3 * i + c]) - static_cast<unsigned char>(b.pixels[3 * i + c]);
+      if (d > 16 || d < -16) {
+        ++count;
+        break;
+      }
+    }
+  }
+  return total ? static_cast<double>(count) / static_cast<double>(total) : 1.0;
+}
+
+const fs::path forms_file = fixture::corpus / "sample-files/010-pdflatex-forms/pdflatex-forms.pdf";
+const fs::path layers_file = fixture::corpus / "pdfjs/issue269_1.pdf";
+const fs::path habibi_file = fixture::corpus / "sample-files/015-arabic/habibi-rotated.pdf";
+
+std::vector<std::string> full_names(const fs::path& file) {
+  auto json = fixture::run(fmt::format("qpdf --json --json-key=acroform {}", fixture::quoted(file))).value_or("");
+  std::vector<std::string> out;
+  std::regex name(R"re("fullname": "([^"]*)")re");
+  for (auto it = std::sregex_iterator(json.begin(), json.end(), name); it != std::sregex_iterator(); ++it)
+    out.push_back((*it)[1]);
+  return out;
+}
+
+}  // namespace
+
+TEST(ImportAgainstTools, FormFieldsImportedIntoACopyOfThemselves) {
+  auto target = fixture::load_path(forms_file);
+  auto source = fixture::load_path(forms_file);
+  if (!target || !source || !have_tools()) GTEST_SKIP() << "no corpus or tools";
+  fixture::TempDir dir;
+  std::vector<std::uint64_t> first = {0};
+  auto imported = organize::import_pages(*target, *source, first, 1, false);
+  ASSERT_TRUE(imported) << imported.error().message();
+  std::vector<organize::FieldNamePair> want = {{"Name", "Name-1"}, {"Check", "Check-1"}, {"Submit", "Submit-1"}};
+  EXPECT_EQ(imported->field_renames, want);
+  ASSERT_TRUE(fixture::save_full(*target, dir / "out.pdf"));
+  expect_clean_check(dir / "out.pdf");
+  auto names = full_names(dir / "out.pdf");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Check", "Check-1", "Name", "Name-1", "Submit", "Submit-1"}));
+
+  auto kept_target = fixture::load_path(forms_file);
+  auto kept = organize::import_pages(*kept_target, *source, first, 1, true);
+  ASSERT_TRUE(kept);
+  EXPECT_TRUE(kept->field_renames.empty());
+}
+
+TEST(ImportAgainstTools, LayersKeepTheirStates) {
+  auto target = fixture::load_path(fixture::libtasn1);
+  auto source = fixture::load_path(layers_file);
+  if (!target || !source || !have_tools()) GTEST_SKIP() << "no corpus or tools";
+  fixture::TempDir dir;
+  auto out = dir / "out.pdf";
+  std::vector<std::uint64_t> first = {0};
+  auto imported = organize::import_pages(*target, *source, first, 0, false);
+  ASSERT_TRUE(imported) << imported.error().message();
+  auto group = [&](std::uint32_t n) { return imported->object_map.at(cos::ObjectId{n, 0}); };
+  auto root = target->root_reference().value();
+  auto catalog = target->get_object(root.number);
+  auto properties = target->get_dictionary(*catalog->as_dictionary()->get("OCProperties")).value();
+  auto list = [&](const cos::Dictionary& d, std::string_view key) {
+    std::vector<cos::ObjectId> ids;
+    for (const auto& e : *d.get(key)->as_array()) ids.push_back(*e.as_reference());
+    return ids;
+  };
+  auto config = *properties.get("D")->as_dictionary();
+  EXPECT_EQ(list(properties, "OCGs"), (std::vector<cos::ObjectId>{group(6), group(7), group(5)}));
+  EXPECT_EQ(list(config, "Order"), list(properties, "OCGs"));
+  EXPECT_EQ(list(config, "OFF"), (std::vector<cos::ObjectId>{group(5)}));
+  EXPECT_EQ(list(config, "ON"), (std::vector<cos::ObjectId>{group(6), group(7)}));
+
+  ASSERT_TRUE(fixture::save_full(*target, out));
+  expect_clean_check(out);
+  auto shown = fixture::run(fmt::format("mutool show {} trailer/Root/OCProperties", fixture::quoted(out)));
+  EXPECT_NE(shown.value_or("").find("/OFF ["), std::string::npos);
+  auto want = draw(layers_file, 1, dir / "want.ppm");
+  auto got = draw(out, 1, dir / "got.ppm");
+  ASSERT_TRUE(want && got);
+  ASSERT_EQ(got->width, want->width);
+  ASSERT_EQ(got->height, want->height);
+  EXPECT_EQ(got->pixels, want->pixels);
+}
+
+TEST(ImportAgainstTools, PagesAsFormsDrawLikeThePages) {
+  auto source = fixture::load_path(habibi_file);
+  if (!source || !have_tools()) GTEST_SKIP() << "no corpus or tools";
+  fixture::TempDir dir;
+  for (std::uint64_t index = 0; index < 4; ++index) {
+    cos::Document target = cos::Document::new_empty();
+    auto form = organize::page_as_form_xobject(target, *source, index);
+    ASSERT_TRUE(form) << form.error().message();
+    cos::Dictionary xobjects;
+    xobjects.set("Fm0", cos::Object(form->id));
+    cos::Dictionary resources;
+    resources.set("XObject", cos::Object(std::move(xobjects)));
+    cos::ObjectId content{target.add_object(cos::Object(cos::Stream::create(cos::Dictionary(), "q /Fm0 Do Q\n"))), 0};
+    cos::Dictionary page;
+    page.set("Type", cos::Object::new_name("Page"));
+    page.set("MediaBox", cos::Object(cos::Array{cos::Object(0), cos::Object(0), cos::Object(form->width),
+                                                cos::Object(form->height)}));
+    page.set("Resources", cos::Object(std::move(resources)));
+    page.set("Contents", cos::Object(content));
+    cos::ObjectId page_id{target.add_dictionary(std::move(page)), 0};
+    std::vector<organize::PageEntry> list = {{page_id, {}}};
+    ASSERT_TRUE(organize::rebuild_page_tree(target, list));
+    auto out = dir / fmt::format("form{}.pdf", index);
+    ASSERT_TRUE(fixture::save_full(target, out));
+    auto want = draw(habibi_file, static_cast<int>(index) + 1, dir / "want.ppm");
+    auto got = draw(out, 1, dir / "got.ppm");
+    ASSERT_TRUE(want && got);
+    ASSERT_EQ(got->width, want->width) << index;
+    ASSERT_EQ(got->height, want->height) << index;
+    EXPECT_LE(differing(*got, *want), 0.01) << index;
+  }
+}
