@@ -307,3 +307,24 @@ TEST(InsertPagesFromFile, BookmarkPlacement) {
   ASSERT_TRUE(organize::insert_pages_from_file(none, source, "s.pdf", {}, 0, false));
   EXPECT_EQ(outline_fixture::tree_text(none), before);
 }
+
+TEST(OutlineImport, CombinedOutline) {
+  auto doc = outline_fixture::abc(3);
+  std::vector<organize::OutlineItem> items(2);
+  items[0].title = cos::Object::new_string("x");
+  items[1].title = cos::Object::new_string("y");
+  items[1].open = true;
+  items[1].children.resize(1);
+  items[1].children[0].title = cos::Object::new_string("z");
+  std::vector<organize::CombinedOutlineEntry> entries = {{"One", items, {3, 0}}, {"Two", {}, {4, 0}}};
+  ASSERT_TRUE(organize::write_combined_outline(doc, entries));
+  EXPECT_EQ(outline_fixture::tree_text(doc), "{2}One{-2}(x,y{1}(z)),Two");
+  auto root = doc.root_reference().value();
+  auto catalog = doc.get_object(root.number);
+  EXPECT_TRUE(catalog->as_dictionary()->get("PageMode")->is_name("UseOutlines"));
+  auto first = organize::outline_children_of(doc, organize::outline_root(doc).value()).front();
+  EXPECT_EQ(text(*doc.get_object(first.number)->as_dictionary()->get("Dest")), "[3 0 R /Fit]");
+  auto before = doc.checkpoint();
+  ASSERT_TRUE(organize::write_combined_outline(doc, {}));
+  EXPECT_TRUE(before.matches(doc));
+}
