@@ -336,3 +336,24 @@ TEST(ImportAgainstTools, PagesAsFormsDrawLikeThePages) {
     EXPECT_LE(differing(*got, *want), 0.01) << index;
   }
 }
+
+TEST(ImportAgainstTools, EveryCleanCorpusFileCopiesIntoANewDocument) {
+  const auto& files = fixture::clean_corpus_files();
+  if (files.empty() || !have_tools()) GTEST_SKIP() << "no corpus or tools";
+  fixture::TempDir dir;
+  for (const auto& file : files) {
+    auto source = fixture::load_path(file);
+    ASSERT_TRUE(source) << file;
+    auto count = organize::page_count(*source);
+    if (!count || *count == 0) continue;
+    cos::Document target = cos::Document::new_empty();
+    auto all = organize::index_range(0, *count);
+    auto inserted = organize::insert_pages_from_file(target, *source, "f.pdf", all, 0, false);
+    ASSERT_TRUE(inserted) << file << ": " << inserted.error().message();
+    auto out = dir / "out.pdf";
+    ASSERT_TRUE(fixture::save_full(target, out)) << file;
+    EXPECT_EQ(npages(out), fmt::format("{}\n", *count)) << file;
+    auto check = fixture::run_status(fmt::format("(qpdf --check {} 2>&1)", fixture::quoted(out)));
+    EXPECT_EQ(check.status, 0) << file << "\n" << check.out.substr(0, 2000);
+  }
+}
