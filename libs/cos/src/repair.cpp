@@ -214,7 +214,7 @@ std::expected<void, Error> rebuild_xref_from_headers(Document& document, std::ve
   // cross-reference streams (a "/XRef" shortly after the header).
   std::vector<parser::ObjectHeader> headers = parser::scan_object_headers(file);
   HeaderIndex by_number = header_map(headers);
-  if (by_number.empty()) return std::unexpected(Error::syntax("no objects found", 0));
+  if (by_number.empty()) return std::unexpected(Error::structure("no objects found"));
 
   std::vector<std::uint32_t> scan_order = numbers_in_scan_order(headers);
   std::vector<std::size_t> markers = occurrences(text, xref_type_marker);
@@ -270,7 +270,7 @@ std::expected<void, Error> rebuild_xref_from_headers(Document& document, std::ve
       break;
     }
   }
-  if (!choice.trailer) return std::unexpected(Error::syntax("no document catalog found", 0));
+  if (!choice.trailer) return std::unexpected(Error::structure("no document catalog found"));
 
   strip_trailer(*choice.trailer);
   document.trailer = std::move(*choice.trailer);

@@ -314,6 +314,12 @@ class Document {
   // The object as parsed at header (number, generation), decrypted with the
   // handler the file was opened with, unless it is the /Encrypt object.
   Object decrypt_loaded(Object object, std::uint32_t number, std::uint16_t generation) const;
+  // A stream's /Filter and /DecodeParms given by reference (or as arrays of
+  // references) replaced by the values they name, so that decoding sees them.
+  Object with_filters_resolved(Object object) const;
+  // Why an object the index lists could not be loaded: UnreadableObject when
+  // a header of its number stands where it was looked for, else MissingObject.
+  Error unreadable_or_missing(std::uint32_t number, std::uint64_t offset) const;
 
   // Once /Size is exhausted every search starts from 1; remembering the last
   // answer keeps adding many objects linear. Valid while the index is the

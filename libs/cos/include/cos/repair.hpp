@@ -43,7 +43,7 @@ bool xref_needs_augmenting(const Document& document);
 
 // Replaces index, trailer and revisions by ones built from the object headers
 // and the object streams they hold. Fails with "no objects found" or "no
-// document catalog found" (Syntax at 0), or LockPoisoned.
+// document catalog found" (Structure), or LockPoisoned.
 std::expected<void, Error> rebuild_xref_from_headers(Document& document, std::vector<std::string>& warnings);
 
 // "rebuilt cross-reference index from {count} object headers"
