@@ -26,6 +26,9 @@ inline constexpr std::uint64_t max_on_demand_xref_entries = 2000000;
 inline constexpr std::uint64_t max_on_demand_xref_bytes = 67108864;  // 64 MiB
 // Rows one cross-reference stream may decode to.
 inline constexpr std::uint64_t max_xref_stream_rows = 8388607;
+// Numbers of rows a cross-reference stream lists but its data lacks that
+// become suspects (looked for by their headers), per section.
+inline constexpr std::uint64_t max_missing_row_suspects = 1048576;
 // "startxref" must begin within this many bytes of the end of the file.
 inline constexpr std::uint64_t startxref_window = 4096;
 
