@@ -151,7 +151,7 @@ std::expected<void, Error> rebuild_and_unlock(Document& document, const Security
       if (at != warnings.rend()) *at = rebuilt_index_warning(**count);
     }
   }
-  return {};
+  return ensure_catalog_root(document);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 
 #include <fmt/format.h>
 
+#include <filters/decode.hpp>
+
 #include "cos/parser.hpp"
 #include "xref_internal.hpp"
 
@@ -223,8 +225,15 @@ struct TrailerChoice {
   std::optional<Dictionary> trailer;
   int score = 0;
   std::uint64_t position = 0;
+  // The /ID of the last candidate in the file that has one, usable or not.
+  std::optional<Object> last_id;
+  std::uint64_t last_id_position = 0;
 
   void offer(const RebuildReader& reader, Dictionary candidate, std::uint64_t at) {
+    if (const Object* id = candidate.get("ID"); id && id->is_array() && (!last_id || at > last_id_position)) {
+      last_id = *id;
+      last_id_position = at;
+    }
     int s = reader.rank(candidate);
     if (s == 0) return;
     if (trailer && (s < score || (s == score && at <= position))) return;
@@ -233,6 +242,86 @@ struct TrailerChoice {
     position = at;
   }
 };
+
+// A standard security handler's dictionary found among the objects.
+struct FoundEncryption {
+  std::uint32_t number = 0;
+  std::int64_t revision = 0;
+};
+
+bool is_standard_encryption(const Dictionary& dict) {
+  const Object* filter = dict.get("Filter");
+  const Object* o = dict.get("O");
+  const Object* u = dict.get("U");
+  return filter && filter->is_name("Standard") && o && o->is_string() && u && u->is_string();
+}
+
+// The last standard encryption dictionary in the file, read as stored. Only
+// files that name the handler at all are searched.
+std::optional<FoundEncryption> find_encryption_dictionary(const Document& document, const RebuildReader& reader,
+                                                          std::string_view text) {
+  if (text.find("/Standard") == std::string_view::npos) return std::nullopt;
+  std::optional<FoundEncryption> found;
+  std::uint64_t found_at = 0;
+  for (std::uint32_t number : document.xref->table.numbers_in_use(document.file_bytes())) {
+    auto entry = document.xref_entry(number);
+    if (!entry || !entry->as_in_file()) continue;  // read before any stream can be decrypted
+    auto dict = reader.dictionary(number);
+    if (!dict || !is_standard_encryption(*dict)) continue;
+    if (found && entry->as_in_file()->offset < found_at) continue;
+    const Object* r = dict->get("R");
+    found = FoundEncryption{number, r && r->as_integer() ? *r->as_integer() : 0};
+    found_at = entry->as_in_file()->offset;
+  }
+  return found;
+}
+
+// Bytes a text string of the file would not hold: control bytes other than
+// tab, line feed and carriage return, outside UTF-16 text.
+bool looks_like_ciphertext(const Bytes& bytes) {
+  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE && static_cast<unsigned char>(bytes[1]) == 0xFF)
+    return false;
+  return std::any_of(bytes.begin(), bytes.end(), [](char ch) {
+    auto b = static_cast<unsigned char>(ch);
+    return b < 0x20 && b != '\t' && b != '\n' && b != '\r';
+  });
+}
+
+// Whether the objects of the file are encrypted: some Flate stream among the
+// first few does not decode, or, with no such stream to look at, some string
+// does not read as text.
+bool objects_need_decryption(const Document& document, const RebuildReader& reader, std::uint32_t encrypt_number) {
+  constexpr int streams_to_try = 16;
+  constexpr std::uint64_t probe_limit = 65536;
+  int streams = 0;
+  bool odd_string = false;
+  for (std::uint32_t number : document.xref->table.numbers_in_use(document.file_bytes())) {
+    if (number == encrypt_number) continue;
+    auto entry = document.xref_entry(number);
+    if (!entry || !entry->as_in_file()) continue;
+    auto object = reader.at_offset(number, static_cast<std::size_t>(entry->as_in_file()->offset));
+    if (!object) continue;
+    if (const Stream* stream = object->as_stream()) {
+      const Object* type = stream->dict.get("Type");
+      if (type && type->is_name("XRef")) continue;
+      auto steps = stream->filter_chain();
+      if (steps.empty() || steps.front().filter.kind != filters::Filter::Kind::FlateDecode) continue;
+      steps.resize(1);
+      auto decoded = filters::decode_stream_filters(steps, stream->data.bytes(), probe_limit, true);
+      if (!decoded && !std::holds_alternative<filters::LimitExceeded>(decoded.error().detail)) return true;
+      if (++streams == streams_to_try) return false;
+      continue;
+    }
+    if (odd_string) continue;
+    const Dictionary* dict = object->as_dictionary();
+    const Object* type = dict->get("Type");
+    if (type && (type->is_name("Sig") || type->is_name("DocTimeStamp"))) continue;
+    for (const DictEntry& item : dict->entries())
+      if (const String* string = item.value.as_string(); string && looks_like_ciphertext(string->bytes))
+        odd_string = true;
+  }
+  return streams == 0 && odd_string;
+}
 
 }  // namespace
 
@@ -374,12 +463,58 @@ std::expected<void, Error> rebuild_xref_from_headers(Document& document, std::ve
       choice.trailer = std::move(made);
     }
   }
+
+  // A trailer without /Encrypt in a file whose objects are encrypted (its
+  // tail cut off): the encryption dictionary goes back into it, with the /ID
+  // some candidate kept, so that the password opens the file. Revisions
+  // before 5 need the /ID for the key; without one the file is read-only,
+  // as its ciphertext must never be written as plain data.
+  if (!choice.trailer || !choice.trailer->get("Encrypt")) {
+    auto found = find_encryption_dictionary(document, reader, text);
+    if (found && objects_need_decryption(document, reader, found->number)) {
+      const bool has_id = (choice.trailer && choice.trailer->get("ID")) || choice.last_id;
+      if (has_id || found->revision >= 5) {
+        if (!choice.trailer) choice.trailer = Dictionary();
+        choice.trailer->set("Encrypt", Object::reference(found->number, document.generation_of(found->number)));
+        if (!choice.trailer->get("ID") && choice.last_id) choice.trailer->set("ID", *choice.last_id);
+      } else {
+        document.encryption_lost = true;
+        warnings.push_back(encryption_lost_text);
+      }
+    }
+  }
   if (!choice.trailer) return std::unexpected(Error::structure("no document catalog found"));
 
   strip_trailer(*choice.trailer);
   document.trailer = std::move(*choice.trailer);
   document.revisions = std::make_shared<const std::vector<XrefRevision>>();
   warnings.push_back(rebuilt_index_warning(count));
+  return {};
+}
+
+std::expected<void, Error> ensure_catalog_root(Document& document) {
+  if (document.root_is_catalog(document.trailer) == CatalogCheck::Yes) return {};
+  std::vector<parser::ObjectHeader> headers = parser::scan_object_headers(document.file_bytes());
+  RebuildReader reader(document, headers);
+  std::optional<std::uint32_t> best;
+  int best_rank = 0;
+  for (std::uint32_t number : document.xref->table.numbers_in_use(document.file_bytes())) {
+    auto dict = reader.dictionary(number);
+    if (!dict || !first_type_is(*dict, "Catalog")) continue;
+    int r = reader.catalog_rank(number);
+    if (r > best_rank) {
+      best = number;
+      best_rank = r;
+    }
+    if (r == 4) break;
+  }
+  if (best) {
+    document.trailer.set("Root", Object::reference(*best, document.generation_of(*best)));
+    return {};
+  }
+  // As the trailer choice: a /Root that names a dictionary stays.
+  if (document.root_is_catalog(document.trailer) == CatalogCheck::Unusable)
+    return std::unexpected(Error::structure("no document catalog found"));
   return {};
 }
 

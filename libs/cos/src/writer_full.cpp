@@ -159,6 +159,7 @@ std::expected<void, Error> ObjectStreamBatch::flush(const Document& document, st
 std::expected<Buffer, Error> Document::write_full(const SaveOptions& options) const {
   using namespace writer_detail;
   if (decode_limit < limits::decode_limit) return std::unexpected(Error{Error::ReadOnlyDecodeLimit{}});
+  if (encryption_lost) return std::unexpected(Error{Error::EncryptionLost{}});
 
   // A clone: fresh caches, so this walk over every object does not evict
   // what other readers of the document cached.
@@ -280,7 +281,9 @@ std::expected<Buffer, Error> Document::write_full(const SaveOptions& options) co
   if (const Object* id = t.get("ID")) u.set("ID", *id);
   for (const auto& entry : t.entries())
     if (!is_trailer_structure_key(entry.key)) u.set(entry.key, entry.value.remap_references(renumber));
-  if (!handler) u.ensure_file_id(options.id_seed, *copy.file);
+  // The file key of revisions before 5 depends on the /ID: an encrypted file
+  // keeps the one its key was made with, even none.
+  if (!handler || handler->parameters().r >= 5) u.ensure_file_id(options.id_seed, *copy.file);
 
   if (!options.use_object_streams) {
     u.set("Size", Object(static_cast<std::int64_t>(next_number)));

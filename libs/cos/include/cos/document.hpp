@@ -151,6 +151,9 @@ class Document {
   std::array<std::optional<std::uint32_t>, 2> encrypt_object;
   std::uint8_t security_changed = 0;  // index of the slot that applies when writing
   bool needs_full_rewrite = false;
+  // A repair found the file's objects encrypted but could not recover how:
+  // the document is read-only and every save fails with EncryptionLost.
+  bool encryption_lost = false;
   std::uint64_t stream_cache_seen = 0;  // stream_cache size when load_object_cached last looked
 
   // ---- Making documents ----
