@@ -172,9 +172,11 @@ std::optional<std::pair<ObjectId, Object>> Document::find_object_in_file(std::ui
   if (!index) return std::nullopt;
   FileBytes bytes = file_bytes();
   auto offsets = index->header_offsets(number);
-  for (auto it = offsets.rbegin(); it != offsets.rend(); ++it) {
-    auto parsed =
-        parser::parse_indirect_object(bytes, bytes.size(), file, *it, parser::LengthResolver{}, index.get());
+  for (std::size_t k = offsets.size(); k-- > 0;) {
+    // An earlier version ends before the next header of its number, so that
+    // many versions that fail to parse cost one pass over them, not one each.
+    std::size_t end = k + 1 < offsets.size() ? offsets[k + 1] : bytes.size();
+    auto parsed = parser::parse_indirect_object(bytes, end, file, offsets[k], parser::LengthResolver{}, index.get());
     if (parsed && parsed->number == number)
       return std::pair{ObjectId{parsed->number, parsed->generation}, std::move(parsed->object)};
   }

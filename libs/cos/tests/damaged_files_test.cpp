@@ -488,3 +488,49 @@ TEST(LinearRepair, ObjectsNestingTheRestOfTheFile) {
   text += std::string(count, ')') + "\ntrailer\n<< /Root 1 0 R >>\n%%EOF\n";
   EXPECT_EQ(load(text).error().message(), "no document catalog found");
 }
+
+// Every lookup in the on-demand index visits the sections until one lists
+// the number; a file of many updates is read into one map instead.
+TEST(LinearRepair, ManyUpdatesAreReadIntoOneMap) {
+  constexpr std::uint32_t updates = 200;
+  PdfText pdf;
+  pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+  std::uint64_t previous = pdf.table(3);
+  for (std::uint32_t n = 3; n < updates + 3; ++n) {
+    pdf.raw(fmt::format("startxref\n{}\n%%EOF\n", previous));
+    std::uint64_t at = pdf.object(n, fmt::format("({})", n));
+    previous = pdf.raw(fmt::format("xref\n{} 1\n{}trailer\n<< /Size {} /Root 1 0 R /Prev {} >>\n", n,
+                                   fixture::row(at, 0, 'n'), n + 1, previous));
+  }
+  pdf.startxref(previous);
+  auto doc = load(pdf.bytes);
+  ASSERT_TRUE(doc) << doc.error().message();
+  EXPECT_TRUE(doc->warnings->empty());
+  EXPECT_TRUE(doc->xref->table.is_rebuilt());
+  EXPECT_EQ(doc->revisions->size(), updates + 1);
+  auto numbers = doc->object_numbers();
+  ASSERT_EQ(numbers.size(), updates + 2);
+  for (std::uint32_t n = 3; n < updates + 3; ++n) EXPECT_EQ(doc->get_object(n)->as_string()->bytes, std::to_string(n));
+}
+
+// An index entry that points elsewhere sends the load to the object's
+// headers, last first: thousands of versions that nest the rest of the file
+// and fail to parse cost one pass over them.
+TEST(LinearRepair, ManyBrokenVersionsOfOneObject) {
+  constexpr int versions = 20000;
+  PdfText pdf;
+  pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+  for (int k = 0; k < versions; ++k) pdf.raw("3 0 obj\n<< /K ( ");
+  pdf.raw(std::string(versions, ')') + "\n");
+  auto at = pdf.raw("xref\n0 4\n" + fixture::row(0, 65535, 'f') + fixture::row(pdf.offsets[1], 0, 'n') +
+                    fixture::row(pdf.offsets[2], 0, 'n') + fixture::row(pdf.offsets[1], 0, 'n') +
+                    "trailer\n<< /Size 4 /Root 1 0 R >>\n");
+  pdf.startxref(at);
+  auto doc = load(pdf.bytes);
+  ASSERT_TRUE(doc) << doc.error().message();
+  auto three = doc->load_object(3);
+  ASSERT_FALSE(three);
+  EXPECT_TRUE(three.error().message().starts_with("object 3 could not be read: ")) << three.error().message();
+}
