@@ -137,6 +137,23 @@ TEST(FiltersByReference, PredictorParametersByReferenceAsInCorpusFiles) {
   }
 }
 
+TEST(FiltersByReference, CorpusFilesSavedReadAsTheOriginals) {
+  if (!fs::exists(pdfjs)) GTEST_SKIP() << "the corpus is not available";
+  if (!have_tool("qpdf") || !have_tool("pdftotext")) GTEST_SKIP() << "qpdf or pdftotext is not installed";
+  TempDir dir;
+  for (const char* name : {"bug1727053.pdf", "issue14814.pdf", "issue5280.pdf"}) {
+    SCOPED_TRACE(name);
+    auto doc = load(read_file(pdfjs / name));
+    ASSERT_TRUE(doc) << doc.error().message();
+    auto saved = doc->write_full({});
+    ASSERT_TRUE(saved) << saved.error().message();
+    auto path = dir / name;
+    write_file(path, as_text(*saved));
+    expect_qpdf_accepts(path);
+    EXPECT_EQ(pdftotext(path), pdftotext(pdfjs / name));
+  }
+}
+
 // ---- Errors that say what happened ----
 
 TEST(ObjectErrors, UnparsableObjectsAreUnreadableNotMissing) {
@@ -209,6 +226,14 @@ TEST(LyingXref, RootThatIsNoCatalogGivesWayToTheCatalog) {
   ASSERT_TRUE(doc) << doc.error().message();
   EXPECT_EQ(doc->root_reference(), (cos::ObjectId{1, 0}));
   EXPECT_EQ(page_leaves(*doc), 1);
+  if (have_tool("qpdf")) {
+    TempDir dir;
+    auto saved = doc->save({});
+    ASSERT_TRUE(saved) << saved.error().message();
+    write_file(dir / "saved.pdf", as_text(*saved));
+    expect_qpdf_accepts(dir / "saved.pdf");
+    EXPECT_EQ(run(fmt::format("qpdf --show-npages {}", quoted(dir / "saved.pdf"))), "1\n");
+  }
 
   // Two catalogs by /Type: the one that leads to a page tree wins, though
   // the trailer names the other.
