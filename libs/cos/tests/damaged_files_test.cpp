@@ -517,7 +517,7 @@ TEST(LinearRepair, ObjectsNestingTheRestOfTheFile) {
 // Every lookup in the on-demand index visits the sections until one lists
 // the number; a file of many updates is read into one map instead.
 TEST(LinearRepair, ManyUpdatesAreReadIntoOneMap) {
-  constexpr std::uint32_t updates = 200;
+  constexpr std::uint32_t updates = 9000;
   PdfText pdf;
   pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   pdf.object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
@@ -534,6 +534,15 @@ TEST(LinearRepair, ManyUpdatesAreReadIntoOneMap) {
   EXPECT_TRUE(doc->warnings->empty());
   EXPECT_TRUE(doc->xref->table.is_rebuilt());
   EXPECT_EQ(doc->revisions->size(), updates + 1);
+
+  // A few hundred updates keep the index that reads rows on demand: the
+  // file up to the update that adds object 300.
+  std::string few = pdf.bytes.substr(0, pdf.bytes.find(fmt::format("%%EOF\n{} 0 obj", 300)) + 6);
+  auto doc2 = load(few);
+  ASSERT_TRUE(doc2) << doc2.error().message();
+  EXPECT_TRUE(doc2->warnings->empty());
+  EXPECT_FALSE(doc2->xref->table.is_rebuilt());
+  EXPECT_EQ(doc2->object_numbers().size(), 299u);
   auto numbers = doc->object_numbers();
   ASSERT_EQ(numbers.size(), updates + 2);
   for (std::uint32_t n = 3; n < updates + 3; ++n) EXPECT_EQ(doc->get_object(n)->as_string()->bytes, std::to_string(n));
