@@ -568,3 +568,22 @@ TEST(LinearRepair, ManyBrokenVersionsOfOneObject) {
   ASSERT_FALSE(three);
   EXPECT_TRUE(three.error().message().starts_with("object 3 could not be read: ")) << three.error().message();
 }
+
+// Table subsections headed "1 n" whose first rows look like object 0's make
+// the reader check the header their second row points at; thousands of them
+// pointing at one long run of digits read a short window each.
+TEST(LinearRepair, RenumberingChecksReadAShortWindow) {
+  constexpr int subsections = 10000;
+  PdfText pdf;
+  pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+  std::uint64_t digits = pdf.raw("\n" + std::string(500000, '7') + "\n") + 1;
+  std::string table = "xref\n";
+  for (int k = 0; k < subsections; ++k)
+    table += "1 2\n" + fixture::row(0, 65535, 'f') + fixture::row(digits, 0, 'n');
+  auto at = pdf.raw(table + "trailer\n<< /Size 3 /Root 1 0 R >>\n");
+  pdf.startxref(at);
+  auto doc = load(pdf.bytes);
+  ASSERT_TRUE(doc) << doc.error().message();
+  EXPECT_EQ(doc->root_reference(), (cos::ObjectId{1, 0}));
+}
