@@ -103,8 +103,7 @@ std::expected<ObjectPtr, Error> Document::load_uncached(std::uint32_t number) co
   const ObjectStreamIndex::Entry* member = nullptr;
   if (compressed.index < entries.size() && entries[compressed.index] && entries[compressed.index]->number == number)
     member = &*entries[compressed.index];
-  for (std::size_t i = 0; !member && i < entries.size(); ++i)
-    if (entries[i] && entries[i]->number == number) member = &*entries[i];
+  if (!member) member = (*index)->find(number);
   if (!member) return std::unexpected(Error::missing_object(number));
 
   const Buffer& data = *(*index)->data;

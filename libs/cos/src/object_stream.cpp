@@ -80,6 +80,7 @@ std::expected<std::shared_ptr<const ObjectStreamIndex>, Error> Document::object_
       index->entries.emplace_back(std::nullopt);
   }
 
+  index->index_numbers();
   std::shared_ptr<const ObjectStreamIndex> shared = std::move(index);
   auto inserted = stream_cache->insert_bounded(stream_number, shared, limits::stream_cache_entries);
   if (!inserted) return std::unexpected(inserted.error());

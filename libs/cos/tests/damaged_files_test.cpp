@@ -587,3 +587,28 @@ TEST(LinearRepair, RenumberingChecksReadAShortWindow) {
   ASSERT_TRUE(doc) << doc.error().message();
   EXPECT_EQ(doc->root_reference(), (cos::ObjectId{1, 0}));
 }
+
+// Cross-reference rows that give every member of an object stream the wrong
+// position: each load finds its member by number, not by a scan of all.
+TEST(LinearRepair, ObjectStreamMembersAtWrongPositions) {
+  constexpr std::uint32_t members = 100000;
+  PdfText pdf;
+  std::vector<std::pair<std::uint32_t, std::string>> list;
+  list.emplace_back(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  list.emplace_back(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+  for (std::uint32_t n = 3; n < members + 3; ++n) list.emplace_back(n, fmt::format("({})", n));
+  fixture::add_object_stream(pdf, members + 3, list);
+  std::vector<PdfText::Row> rows{{0, 0, 65535}};
+  for (std::uint32_t n = 1; n < members + 3; ++n) rows.push_back({2, members + 3, 0});  // all say "first"
+  rows.push_back({1, pdf.offsets[members + 3], 0});
+  std::uint64_t at =
+      pdf.xref_stream(members + 4, rows, fmt::format("/Size {} /Root 1 0 R", members + 5));
+  pdf.startxref(at);
+  auto doc = load(pdf.bytes);
+  ASSERT_TRUE(doc) << doc.error().message();
+  for (std::uint32_t n = 3; n < members + 3; ++n) {
+    auto object = doc->load_object(n);
+    ASSERT_TRUE(object) << n;
+    ASSERT_EQ((*object)->as_string()->bytes, std::to_string(n));
+  }
+}
