@@ -14,6 +14,9 @@ inline constexpr int max_nesting = 128;
 inline constexpr int max_load_depth = 32;
 // Sections followed along a /Prev chain.
 inline constexpr int max_xref_sections = 10000;
+// Entries of a /Filter or /DecodeParms array whose references a loaded
+// stream has resolved.
+inline constexpr std::size_t max_resolved_filter_entries = 64;
 // Depth to which owned_data_size looks into an object.
 inline constexpr int owned_size_depth = 5;
 
