@@ -612,3 +612,26 @@ TEST(LinearRepair, ObjectStreamMembersAtWrongPositions) {
     ASSERT_EQ((*object)->as_string()->bytes, std::to_string(n));
   }
 }
+
+// Thousands of sections naming the same /XRefStm stream decode it once.
+TEST(LinearRepair, OneHybridStreamNamedByEverySection) {
+  constexpr std::uint32_t rows = 50000;
+  constexpr int sections = 5000;
+  PdfText pdf;
+  pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+  std::vector<PdfText::Row> list{{0, 0, 65535}, {1, pdf.offsets[1], 0}, {1, pdf.offsets[2], 0}};
+  for (std::uint32_t n = 3; n < rows; ++n) list.push_back({0, 0, 1});
+  std::uint64_t stream = pdf.xref_stream(rows, list, fmt::format("/Size {}", rows));
+  std::optional<std::uint64_t> previous;
+  for (int k = 0; k < sections; ++k) {
+    previous = pdf.raw(fmt::format("xref\n0 1\n{}trailer\n<< /Size {} /Root 1 0 R /XRefStm {} {}>>\n",
+                                   fixture::row(0, 65535, 'f'), rows + 1, stream,
+                                   previous ? fmt::format("/Prev {} ", *previous) : ""));
+  }
+  pdf.startxref(*previous);
+  auto doc = load(pdf.bytes);
+  ASSERT_TRUE(doc) << doc.error().message();
+  EXPECT_EQ(doc->root_reference(), (cos::ObjectId{1, 0}));
+  EXPECT_TRUE(doc->get_object(2)->is_dictionary());
+}
