@@ -219,7 +219,9 @@ TEST(RegenerateField, CheckStylesDrawnByMutool) {
       const auto path = save_file(doc, fmt::format("check_{}_{}.pdf", static_cast<int>(ca[0]), as), false);
       // The incremental save adds exactly the two appearance streams.
       const auto trailer = run("qpdf --show-object=trailer " + path + " 2>/dev/null");
-      if (size_before) EXPECT_NE(trailer.find(fmt::format("/Size {}", *size_before + 2)), std::string::npos) << trailer;
+      if (size_before) {
+        EXPECT_NE(trailer.find(fmt::format("/Size {}", *size_before + 2)), std::string::npos) << trailer;
+      }
       const auto pgm = run("mutool draw -q -r 72 -c gray -F pgm -o - " + path + " 2>/dev/null");
       // Header "P5\n300 200\n255\n", then rows from the top.
       ASSERT_GT(pgm.size(), 300u * 200u);

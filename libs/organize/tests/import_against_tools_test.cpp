@@ -113,7 +113,9 @@ TEST(ImportAgainstTools, InsertMimeSpecAfterPage4OfLibtasn1) {
   EXPECT_FALSE(want_links.empty());
   EXPECT_EQ(got_links, want_links);
   for (auto link : source_links)
-    if (link.target != 0) EXPECT_EQ(got_texts.at(link.target + 3), source_texts.at(link.target - 1));
+    if (link.target != 0) {
+      EXPECT_EQ(got_texts.at(link.target + 3), source_texts.at(link.target - 1));
+    }
 }
 
 TEST(ImportAgainstTools, DuplicateFirstFourPagesOfLibtasn1) {
