@@ -44,6 +44,9 @@ struct Certificate {
   // Whether the issuer's key verifies this certificate's signature; every
   // error answers false. No name, validity or key-usage test.
   bool is_signed_by(const Certificate& issuer) const;
+  // Extended key usage lists time stamping, key usage (when present) allows
+  // signatures, and no critical extension is unrecognised.
+  bool is_timestamping_certificate() const;
 };
 
 Result<Certificate> parse_certificate(ByteView der);
