@@ -113,6 +113,10 @@ for i in 1 2 3 4 5 6; do
   cp crossB/key.pem xb$i.key; issue crossA xb$i "/CN=Cross B" v3_ca
 done
 issue crossA xleaf "/CN=Cross Leaf" v3_leaf
+# Other Signer revoked; the list of Intermediate Two.
+openssl ca -batch -config int2/ca.cnf -revoke other.pem
+openssl ca -batch -config int2/ca.cnf -gencrl -out int2.crl.pem
+openssl crl -in int2.crl.pem -outform DER -out int2.crl
 for c in int1 int2; do openssl x509 -in $c/cert.pem -outform DER -out $c/cert.der; done
 )");
   }

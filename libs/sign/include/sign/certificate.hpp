@@ -51,6 +51,12 @@ struct Certificate {
 
 Result<Certificate> parse_certificate(ByteView der);
 
+// A serial as revocation lists, OCSP and time stamps compare it: one leading
+// zero octet dropped when more octets follow.
+inline ByteView serial_without_leading_zero(ByteView serial) {
+  return serial.size() > 1 && serial[0] == 0 ? serial.subspan(1) : serial;
+}
+
 // Decodes one extension value into the certificate's fields; never fails,
 // keeps what it could read.
 void apply_certificate_extension(Certificate& certificate, std::string_view oid, ByteView value);
