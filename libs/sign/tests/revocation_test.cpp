@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <ctime>
-#include <regex>
 
 #include "ca_hierarchy.hpp"
 #include "sign/crl.hpp"
@@ -23,22 +22,7 @@ const test::CaHierarchy& pki() {
 
 std::string error_of(const auto& r) { return r ? std::string("(ok)") : r.error().message(); }
 
-// "Dec 18 00:30:00 2026 GMT" as openssl's -text prints dates.
-std::optional<UtcDateTime> openssl_date(const std::string& text, const std::string& label) {
-  static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  std::smatch m;
-  const std::regex re(label + R"(:\s*(\w{3}) +(\d+) (\d+):(\d+):(\d+) (\d+) GMT)");
-  if (!std::regex_search(text, m, re)) return std::nullopt;
-  UtcDateTime t;
-  for (unsigned i = 0; i < 12; ++i)
-    if (m[1] == months[i]) t.month = i + 1;
-  t.day = std::stoul(m[2]);
-  t.hour = std::stoul(m[3]);
-  t.minute = std::stoul(m[4]);
-  t.second = std::stoul(m[5]);
-  t.year = std::stoul(m[6]);
-  return t;
-}
+using test::openssl_date;
 
 UtcDateTime in_an_hour() { return UtcDateTime::from_unix_seconds(std::time(nullptr) + 3600); }
 

@@ -47,6 +47,10 @@ struct Certificate {
   // Extended key usage lists time stamping, key usage (when present) allows
   // signatures, and no critical extension is unrecognised.
   bool is_timestamping_certificate() const;
+
+  // The signature library's names for the same tests.
+  bool valid_at(const UtcDateTime& time) const { return is_valid_at(time); }
+  bool is_time_stamping() const { return is_timestamping_certificate(); }
 };
 
 Result<Certificate> parse_certificate(ByteView der);
