@@ -156,10 +156,12 @@ TEST_F(Chains, VersionOneCertificatesVouchOnlyWhenSelfSigned) {
   const auto v1int = pki().certificate("v1int.der");
   ASSERT_EQ(v1root.version, 0u);
   const std::vector<Certificate> candidates = {v1int, v1root};
-  const auto direct = build_certificate_chain(pki().certificate("v1leaf.der"), candidates);
+  const auto v1leaf = pki().certificate("v1leaf.der");
+  const auto v1leaf2 = pki().certificate("v1leaf2.der");
+  const auto direct = build_certificate_chain(v1leaf, candidates);
   EXPECT_EQ(names(direct), (std::vector<std::string>{"Version One Leaf", "Version One Root"}));
   EXPECT_FALSE(direct.note);
-  const auto below = build_certificate_chain(pki().certificate("v1leaf2.der"), candidates);
+  const auto below = build_certificate_chain(v1leaf2, candidates);
   EXPECT_EQ(below.certificates.size(), 1u);
   ASSERT_TRUE(below.note);
   EXPECT_EQ(below.note->text,
