@@ -156,6 +156,7 @@ TEST_F(Revocation, OcspResponsesFromOpenSsl) {
   const Responder responders[] = {
       {"issuer by name", "int2/cert.pem", "int2/key.pem", ""},
       {"issuer by key", "int2/cert.pem", "int2/key.pem", "-resp_key_id"},
+      {"issuer by key, no certificates", "int2/cert.pem", "int2/key.pem", "-resp_key_id -resp_no_certs"},
       {"delegated", "ocsp.pem", "ocsp.key", ""},
       {"delegated by key", "ocsp.pem", "ocsp.key", "-resp_key_id"},
       {"delegated without purpose", "ocspnoeku.pem", "ocspnoeku.key", ""},
@@ -178,8 +179,10 @@ TEST_F(Revocation, OcspResponsesFromOpenSsl) {
       ASSERT_EQ(response->responses.size(), 1u);
       const auto& single = response->responses[0];
       ASSERT_TRUE(single.next_update);
-      const bool by_key = std::string_view(r.options) == "-resp_key_id";
+      const bool by_key = std::string_view(r.options).starts_with("-resp_key_id");
       EXPECT_EQ(std::holds_alternative<ResponderByKey>(response->responder), by_key);
+      EXPECT_EQ(response->responder_certificate.has_value(),
+                std::string_view(r.options).find("no_certs") == std::string_view::npos);
       const auto& certificate = std::string_view(subject) == "leaf" ? leaf : other;
       const auto status = check_ocsp_status(*response, certificate, int2, moment);
       if (!trusted) {
