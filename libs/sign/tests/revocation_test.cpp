@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <unistd.h>
+
 #include <ctime>
 
 #include "ca_hierarchy.hpp"
@@ -220,6 +222,35 @@ TEST_F(Revocation, OcspResponsesFromOpenSsl) {
                 RevocationStatus::undetermined());
     }
   }
+}
+
+TEST_F(Revocation, OcspResponseFromALoopbackResponder) {
+  // The responder answers one request and is stopped by its process id in
+  // any case; the client retries until the responder listens.
+  const int port = 20000 + static_cast<int>(getpid() % 20000);
+  const bool fetched = pki().step(fmt::format(R"(
+openssl ocsp -index int2/index.txt -CA int2/cert.pem -rsigner ocsp.pem -rkey ocsp.key -ndays 7 \
+  -port {0} -nrequest 1 >responder.log 2>&1 &
+pid=$!
+ok=
+for i in $(seq 1 100); do
+  if openssl ocsp -issuer int2/cert.pem -cert other.pem -no_nonce -url http://127.0.0.1:{0} -respout net.der \
+      -noverify >/dev/null 2>&1; then ok=1; break; fi
+  sleep 0.1
+done
+kill $pid 2>/dev/null || true
+wait $pid 2>/dev/null || true
+test -n "$ok"
+)",
+                                               port));
+  if (!fetched) GTEST_SKIP() << "no loopback OCSP responder";
+  auto response = parse_ocsp_response(pki().file("net.der"));
+  ASSERT_TRUE(response) << error_of(response);
+  const auto text = pki().output("openssl ocsp -respin net.der -resp_text -noverify");
+  ASSERT_TRUE(text);
+  const auto date = openssl_date(*text, "Revocation Time");
+  ASSERT_TRUE(date);
+  EXPECT_EQ(check_ocsp_status(*response, other, int2, in_an_hour()), RevocationStatus::revoked(*date));
 }
 
 // ---- OCSP responses assembled from parts ----
