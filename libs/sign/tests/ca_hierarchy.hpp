@@ -126,6 +126,16 @@ v1 v1root "/CN=Version One Root" self
 v1 v1leaf "/CN=Version One Leaf" v1root
 v1 v1int "/CN=Version One Intermediate" v1root
 v1 v1leaf2 "/CN=Leaf Under Version One Intermediate" v1int
+# An Ed25519 CA with a leaf, a list and an OCSP response of its own.
+mkca edca; openssl genpkey -algorithm ED25519 -out edca/key.pem
+openssl req -x509 -new -key edca/key.pem -subj "/CN=Ed25519 CA" -days 3650 -config edca/ca.cnf -extensions v3_ca -out edca/cert.pem
+openssl x509 -in edca/cert.pem -outform DER -out edca/cert.der
+sed -i 's/^default_md=sha256/default_md=default/' edca/ca.cnf
+issue edca edleaf "/CN=Ed25519 Leaf" v3_leaf
+openssl ca -batch -config edca/ca.cnf -gencrl -out edca.crl.pem
+openssl crl -in edca.crl.pem -outform DER -out edca.crl
+openssl ocsp -issuer edca/cert.pem -cert edleaf.pem -no_nonce -reqout edreq.der
+openssl ocsp -index edca/index.txt -CA edca/cert.pem -rsigner edca/cert.pem -rkey edca/key.pem -ndays 7 -reqin edreq.der -respout edca.ocsp
 # Other Signer revoked; the list of Intermediate Two.
 openssl ca -batch -config int2/ca.cnf -revoke other.pem
 openssl ca -batch -config int2/ca.cnf -gencrl -out int2.crl.pem

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "ca_hierarchy.hpp"
+#include "sign/certificate_chain.hpp"
 #include "sign/crl.hpp"
 #include "sign/der_writer.hpp"
 #include "sign/digest.hpp"
@@ -251,6 +252,20 @@ test -n "$ok"
   const auto date = openssl_date(*text, "Revocation Time");
   ASSERT_TRUE(date);
   EXPECT_EQ(check_ocsp_status(*response, other, int2, in_an_hour()), RevocationStatus::revoked(*date));
+}
+
+TEST_F(Revocation, Ed25519SignedListsAndResponsesDecideNothing) {
+  const auto ca = pki().certificate("edca/cert.der");
+  const auto edleaf = pki().certificate("edleaf.der");
+  // The certificates themselves check out under the Ed25519 key.
+  const std::vector<Certificate> candidates = {ca};
+  EXPECT_EQ(build_certificate_chain(edleaf, candidates).certificates.size(), 2u);
+  auto crl = parse_crl(pki().file("edca.crl"));
+  ASSERT_TRUE(crl) << error_of(crl);
+  EXPECT_EQ(check_crl_status(*crl, edleaf, ca, in_an_hour()), RevocationStatus::undetermined());
+  auto ocsp = parse_ocsp_response(pki().file("edca.ocsp"));
+  ASSERT_TRUE(ocsp) << error_of(ocsp);
+  EXPECT_EQ(check_ocsp_status(*ocsp, edleaf, ca, in_an_hour()), RevocationStatus::undetermined());
 }
 
 // ---- OCSP responses assembled from parts ----
