@@ -288,6 +288,46 @@ DerBytes basic_of(DerBytes responder, std::vector<DerBytes> singles, std::vector
   return seq(parts);
 }
 
+// Responses of our own making signed by Intermediate Two's key through
+// `openssl dgst`, for the choice among single responses.
+TEST_F(Revocation, FirstMatchingSingleResponseDecides) {
+  const auto by_name = der_tlv(0xA1, int2.subject.der);
+  const auto key_hash = digest_bytes(DigestAlgorithm::Sha256, public_key_bits(int2.public_key));
+  const auto name_hash = digest_bytes(DigestAlgorithm::Sha256, leaf.issuer.der);
+  const auto single = [&](ByteView serial, DerBytes status, UtcDateTime from, UtcDateTime to) {
+    return seq({seq({der_algorithm_identifier("2.16.840.1.101.3.4.2.1"), der_tlv(0x04, name_hash),
+                     der_tlv(0x04, key_hash), der_tlv(0x02, serial)}),
+                status, time_of(from), der_tlv(0xA0, time_of(to))});
+  };
+  const auto signed_response = [&](std::vector<DerBytes> singles) {
+    const auto tbs = seq({by_name, time_of({2030, 1, 1, 0, 0, 0}), seq(singles)});
+    test::write_file(pki().path() / "tbs.der", tbs);
+    EXPECT_TRUE(pki().step("openssl dgst -sha256 -sign int2/key.pem -out tbs.sig tbs.der"));
+    const auto signature = der_bit_string(pki().file("tbs.sig"));
+    auto parsed = parse_ocsp_response(ocsp_of(seq({tbs, der_algorithm_identifier("1.2.840.10045.4.3.2"), signature})));
+    EXPECT_TRUE(parsed) << error_of(parsed);
+    return parsed ? *parsed : OcspResponse{};
+  };
+  const UtcDateTime moment{2030, 1, 15, 0, 0, 0};
+  const auto good = der_tlv(0x80, {});
+  const auto stale = single(leaf.serial, good, {2020, 1, 1, 0, 0, 0}, {2020, 1, 8, 0, 0, 0});
+  const auto fresh = single(leaf.serial, good, {2030, 1, 1, 0, 0, 0}, {2030, 2, 1, 0, 0, 0});
+  const auto about_other = single(other.serial, good, {2030, 1, 1, 0, 0, 0}, {2030, 2, 1, 0, 0, 0});
+  EXPECT_EQ(check_ocsp_status(signed_response({about_other, stale, fresh}), leaf, int2, moment),
+            RevocationStatus::undetermined());
+  EXPECT_EQ(check_ocsp_status(signed_response({about_other, fresh, stale}), leaf, int2, moment),
+            RevocationStatus::good());
+
+  // Revoked after the moment still says revoked; a serial 00 FF matches FF.
+  const UtcDateTime later{2031, 5, 5, 5, 5, 5};
+  const auto revoked = der_tlv(0xA1, time_of(later));
+  auto padded = leaf;
+  padded.serial = hex("00ff");
+  const auto response = signed_response({single(hex("ff"), revoked, {2030, 1, 1, 0, 0, 0}, {2030, 2, 1, 0, 0, 0})});
+  EXPECT_EQ(check_ocsp_status(response, padded, int2, moment), RevocationStatus::revoked(later));
+  EXPECT_EQ(check_ocsp_status(response, leaf, int2, moment), RevocationStatus::undetermined());
+}
+
 TEST(OcspResponses, ShapesAndErrors) {
   const auto t1 = time_of({2024, 1, 1, 0, 0, 0});
   const auto by_name = der_tlv(0xA1, name);
