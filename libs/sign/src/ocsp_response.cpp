@@ -22,7 +22,6 @@ std::vector<std::uint8_t> copy(ByteView bytes) { return {bytes.begin(), bytes.en
 Result<DerElement> only_child(const DerElement& element) { return der_read_single(element.content, false); }
 
 Result<std::uint64_t> response_status(const DerElement& element) {
-  const auto& c = element.content;
   DerElement as_integer = element;
   as_integer.tag = 0x02;
   auto value = der_small_uint(as_integer);
