@@ -135,6 +135,11 @@ inline cos::Dictionary page_resources(const cos::Document& doc, const organize::
   return dict ? *dict : cos::Dictionary{};
 }
 
+inline cos::Dictionary resource_subdictionary_of(const cos::Document& doc, const cos::Dictionary& resources,
+                                                std::string_view key) {
+  return redact::resource_subdictionary(doc, resources, key);
+}
+
 inline std::vector<cos::Bytes> lenient_pieces(const cos::Document& doc, const cos::Array& contents) {
   std::vector<cos::Bytes> pieces;
   for (const auto& item : contents) {
