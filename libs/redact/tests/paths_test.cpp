@@ -128,3 +128,17 @@ TEST(PathsUnderMarks, APathBuiltInOnePieceAndPaintedInTheNext) {
   EXPECT_FALSE(far.result.pieces[0]);
   EXPECT_FALSE(far.result.pieces[1]);
 }
+
+TEST(PathsUnderMarks, FlatLinesAreJudgedToo) {
+  auto doc = cos::Document::new_empty();
+  // A rule inside a mark has a flat box that overlaps nothing strictly; it
+  // must still go.
+  const auto inside = rewrite(doc, {"q 0.45 w 60 35 m 90 35 l S Q"}, {}, {{0, 0, 120, 80}});
+  EXPECT_EQ(inside.report.paths_removed, 1u);
+  EXPECT_EQ(operators(piece_text(inside)), (std::vector<std::string>{"q", "w", "Q"}));
+  // A rule across a mark is clipped; one along the mark's edge is kept.
+  const auto across = rewrite(doc, {"0 50 m 300 50 l S"}, {}, {{100, 0, 200, 100}});
+  EXPECT_EQ(across.report.paths_clipped, 1u);
+  EXPECT_EQ(operators(piece_text(across)), concat({{"q"}, clip_ops, {"m", "l", "S", "Q"}}));
+  EXPECT_EQ(piece_text(rewrite(doc, {"0 100 m 300 100 l S"}, {}, {{100, 0, 200, 100}})), "<unchanged>");
+}

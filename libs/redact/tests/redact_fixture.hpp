@@ -156,7 +156,8 @@ inline std::vector<cos::Bytes> lenient_pieces(const cos::Document& doc, const co
 // marks does: new content streams, XObject entries added and pruned,
 // Properties pruned, the page's own resources written direct.
 inline std::expected<redact::ApplyReport, redact::RedactError> redact_page(cos::Document& doc, std::size_t index,
-                                                                            std::vector<Rect> marks) {
+                                                                            std::vector<Rect> marks,
+                                                                            const Options& options = {}) {
   const auto list = pages(doc);
   const organize::PageEntry& entry = list.at(index);
   const cos::Dictionary page = page_dictionary(doc, entry.id);
@@ -166,6 +167,10 @@ inline std::expected<redact::ApplyReport, redact::RedactError> redact_page(cos::
 
   redact::ApplyReport report;
   redact::RewriteState state(std::move(marks), false, report);
+  state.hidden_text = options.hidden_text;
+  state.page_area = options.page_area;
+  state.remove_hidden_content = options.remove_hidden_content;
+  for (const auto& id : options.hidden_groups) state.hidden_groups.insert(id);
   auto result = redact::redact_rewrite_content(doc, state, content->pieces, resources,
                                                redact::GraphicsState::initial());
   if (result.resource_error) return std::unexpected(redact::RedactError::cos(*result.resource_error));
@@ -214,12 +219,13 @@ inline std::expected<redact::ApplyReport, redact::RedactError> redact_page(cos::
 }
 
 // The dry run over the page: what is still found under the marks.
-inline std::uint64_t verify_page(cos::Document& doc, std::size_t index, std::vector<Rect> marks) {
+inline std::uint64_t verify_page(cos::Document& doc, std::size_t index, std::vector<Rect> marks,
+                                 bool unreadable_is_failure = true) {
   const auto list = pages(doc);
   const cos::Dictionary page = page_dictionary(doc, list.at(index).id);
   auto content = redact::page_content_streams(doc, page, index);
   if (!content) {
-    ADD_FAILURE() << content.error().message();
+    if (unreadable_is_failure) ADD_FAILURE() << content.error().message();
     return 1;
   }
   redact::ApplyReport scratch;

@@ -10,7 +10,8 @@
 
 namespace quill::redact {
 
-// For each mark overlapping `box` (page space), an even-odd clip of the box
+// For each mark overlapping `box` (page space; a flat box overlaps a mark
+// when it lies strictly within the mark's bounds on its flat axis), an even-odd clip of the box
 // grown by 10 with the mark cut out, every point mapped back through the
 // inverse of `ctm`. Nothing when `ctm` can't be inverted; an empty list when
 // no mark overlaps.

@@ -28,7 +28,7 @@ std::optional<std::vector<content::Operation>> clip_outside_marks(std::span<cons
   std::vector<content::Operation> operations;
   const double m = limits::clip_margin;
   for (const content::Rect& mark : marks) {
-    if (!overlaps(box, mark)) continue;
+    if (!path_overlaps(box, mark)) continue;
     operations.push_back(content::Operation::create("m", point(box[0] - m, box[1] - m)));
     operations.push_back(content::Operation::create("l", point(box[2] + m, box[1] - m)));
     operations.push_back(content::Operation::create("l", point(box[2] + m, box[3] + m)));
@@ -122,7 +122,8 @@ void ContentWalk::flush_path() {
 void ContentWalk::paint_path(content::Operation operation, std::size_t piece) {
   const bool paints = operation.op != "n";
   if (state_.dry_run && paints && path_box_ && rect_inside_any(state_.marks, *path_box_)) ++result_.found;
-  if (state_.dry_run || !paints || !path_box_ || !overlaps_any(state_.marks, *path_box_)) {
+  if (state_.dry_run || !paints || !path_box_ ||
+      (!path_overlaps_any(state_.marks, *path_box_) && !rect_inside_any(state_.marks, *path_box_))) {
     flush_path();
     return emit(std::move(operation), piece);
   }
