@@ -169,3 +169,24 @@ TEST(XObjectsUnderMarks, HiddenOptionalContentXObjects) {
   // Applying marks never removes for this reason.
   EXPECT_EQ(piece_text(rewrite(doc, {"/Fm Do"}, resources, {{400, 400, 500, 500}})), "<unchanged>");
 }
+
+TEST(XObjectsUnderMarks, FormsPaintingFormsManyTimesStayBounded) {
+  // Twelve levels, each form painting the next twenty times: walked whole
+  // this would be 20^12 forms. The work budget ends it; what is left
+  // unread under the mark is removed.
+  auto objects = base_objects();
+  std::string chain_resources;
+  for (int i = 0; i < 12; ++i) {
+    std::string content;
+    for (int k = 0; k < 20; ++k)
+      content += i < 11 ? fmt::format("/F{} Do ", i + 1) : "BT /F1 12 Tf 10 10 Td (deep) Tj ET ";
+    objects[30 + i] = stream_text("/Type /XObject /Subtype /Form /Resources 50 0 R", content);
+    chain_resources += fmt::format(" /F{} {} 0 R", i, 30 + i);
+  }
+  objects[50] = "<< /XObject <<" + chain_resources + " >> >>";
+  auto doc = make_document(objects);
+  const auto resources = *doc.get_dictionary(cos::Object::reference(50));
+  const auto run = rewrite(doc, {"/F0 Do"}, resources, {{0, 0, 100, 100}});
+  EXPECT_GT(run.report.forms_removed, 0u);
+  EXPECT_EQ(run.report.forms_replaced, 0u + run.result.replaced_forms.size());
+}

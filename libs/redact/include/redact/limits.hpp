@@ -14,6 +14,9 @@ inline constexpr std::uint64_t scan_forms = 2'000'000;
 // Form XObjects nested inside one another that a walk follows: content at
 // depth 0 .. 11 may enter a form; a form painted from depth 12 is not read.
 inline constexpr std::uint64_t form_depth = 12;
+// Operations of nested forms walked for one page; forms met beyond it are
+// treated as unreadable (removed when they may touch a mark).
+inline constexpr std::uint64_t nested_operations = 2'000'000;
 // A form painted from a depth above this is not followed by the in-use test.
 inline constexpr std::uint64_t in_use_depth = 11;
 // Optional-content visibility expressions.

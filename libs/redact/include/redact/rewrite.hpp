@@ -57,6 +57,7 @@ struct RewriteState {
   Rect page_area{0, 0, 0, 0};
   // XObject resource names made so far on this page.
   std::vector<cos::Bytes> made_names;
+  SeededSet<cos::Bytes> made_name_set;  // the same names, for lookups
   std::vector<Rect> marks;
   // The counters the walk increments (never in a dry run).
   ApplyReport* report = nullptr;
@@ -71,6 +72,10 @@ struct RewriteState {
   BytesMap<FontPtr> font_cache;
   std::uint64_t hidden_content_count = 0;
   std::uint64_t form_depth = 0;
+  // Operations of the forms walked so far on this page: forms that paint
+  // other forms many times over would otherwise multiply the work at every
+  // level. Beyond the budget a form is treated as one that can't be read.
+  std::uint64_t nested_operations = 0;
   bool dry_run = false;
   bool remove_hidden_content = false;
 

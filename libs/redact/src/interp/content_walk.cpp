@@ -98,7 +98,7 @@ RewriteResult ContentWalk::run(std::span<const cos::Bytes> pieces) {
   for (const auto& operation : parsed.operations)
     if (operation.op == "BI" && operation.inline_image && !closed_by_ei(joined.data, operation))
       result_.unreadable = true;
-  if (parsed.fallback_images != 0 && result_.unreadable) result_.unreadable = true;
+  if (state_.form_depth > 0) state_.nested_operations += parsed.operations.size();
 
   const std::vector<content::Operation> original = parsed.operations;
   std::vector<content::Operation> operations = std::move(parsed.operations);

@@ -25,8 +25,8 @@ cos::Bytes fresh_xobject_name(RewriteState& state, const cos::Dictionary& xobjec
   std::uint64_t n = state.made_names.size() + 1;
   for (;;) {
     cos::Bytes name = fmt::format("BFRedacted{}", n);
-    if (!xobjects.contains_key(name) &&
-        std::find(state.made_names.begin(), state.made_names.end(), name) == state.made_names.end()) {
+    if (!xobjects.contains_key(name) && !state.made_name_set.contains(name)) {
+      state.made_name_set.insert(name);
       state.made_names.push_back(name);
       return name;
     }
@@ -200,7 +200,7 @@ void ContentWalk::paint_form(content::Operation operation, std::size_t piece, co
   }
 
   std::optional<std::vector<std::uint8_t>> decoded;
-  if (state_.form_depth < limits::form_depth) {
+  if (state_.form_depth < limits::form_depth && state_.nested_operations < limits::nested_operations) {
     if (auto data = form.decode_strict()) decoded = std::move(*data);
   }
   if (!decoded) {
