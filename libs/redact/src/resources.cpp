@@ -138,24 +138,58 @@ std::expected<void, cos::Error> prune_xobjects(cos::Document& document, cos::Dic
   return {};
 }
 
+namespace {
+
+// Every name the content paints, forms without a Resources key followed as
+// xobject_name_in_use follows them, in one pass; `complete` turns false when
+// some form could not be followed.
+void collect_painted_names(const cos::Document& document, std::span<const cos::Bytes> pieces,
+                           const cos::Dictionary& xobjects, std::uint64_t depth, cos::ObjectIdSet& visited,
+                           SeededSet<cos::Bytes>& painted, bool& complete) {
+  const content::ParsedContent parsed = parse_pieces(pieces);
+  for (const auto& operation : parsed.operations) {
+    const cos::Bytes* name = painted_name(operation);
+    if (name == nullptr) continue;
+    painted.insert(*name);
+    const cos::Object* entry = xobjects.get(*name);
+    if (entry == nullptr || !entry->is_reference()) continue;
+    const cos::ObjectId id = *entry->as_reference();
+    const cos::ObjectPtr object = document.get_object(id.number);
+    const cos::Stream* stream = object->as_stream();
+    if (stream == nullptr || !is_form(*stream) || stream->dict.contains_key("Resources")) continue;
+    if (visited.insert(id)) continue;
+    if (depth > limits::in_use_depth) {
+      complete = false;
+      continue;
+    }
+    auto decoded = stream->decode_lenient(limits::decode_limit);
+    if (!decoded) {
+      complete = false;
+      continue;
+    }
+    const cos::Bytes form(decoded->begin(), decoded->end());
+    collect_painted_names(document, std::span(&form, 1), xobjects, depth + 1, visited, painted, complete);
+  }
+}
+
+}  // namespace
+
 std::expected<void, RedactError> prune_removed_xobjects(const cos::Document& document, cos::Dictionary& xobjects,
                                                         std::span<const cos::Bytes> names,
                                                         std::span<const cos::Bytes> pieces) {
   if (names.empty()) return {};
-  // Decide every name before removing any, so a refusal leaves the
-  // dictionary as it was; lookups see the entries as they stand.
+  // One pass answers for every name as xobject_name_in_use would, except
+  // that a name found anywhere counts as painted even past a form that
+  // could not be followed (the entry then stays, which loses nothing).
+  SeededSet<cos::Bytes> painted;
+  bool complete = true;
+  cos::ObjectIdSet visited;
+  collect_painted_names(document, pieces, xobjects, 0, visited, painted, complete);
   std::vector<cos::Bytes> unused;
   for (const cos::Bytes& name : names) {
-    cos::ObjectIdSet visited;
-    switch (xobject_name_in_use(document, pieces, xobjects, name, 0, visited)) {
-      case NameUse::Painted:
-        break;
-      case NameUse::NotPainted:
-        unused.push_back(name);
-        break;
-      case NameUse::Undetermined:
-        return std::unexpected(RedactError::not_verified(1));
-    }
+    if (painted.contains(name)) continue;
+    if (!complete) return std::unexpected(RedactError::not_verified(1));
+    unused.push_back(name);
   }
   for (const cos::Bytes& name : unused) xobjects.remove(name);
   return {};

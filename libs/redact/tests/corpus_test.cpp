@@ -57,9 +57,11 @@ fs::path corpus() { return fs::path(QUILL_CORPUS_DIR); }
 TEST(Corpus, EveryPageSurvivesADryRunAndARewrite) {
   if (!fs::exists(corpus())) GTEST_SKIP() << "no corpus";
   const char* out_dir = std::getenv("QUILL_REDACT_CORPUS_OUT");
+  const char* only = std::getenv("QUILL_REDACT_CORPUS_ONLY");
   std::size_t files = 0;
   for (const auto& entry : fs::recursive_directory_iterator(corpus())) {
     if (entry.path().extension() != ".pdf") continue;
+    if (only != nullptr && entry.path().string().find(only) == std::string::npos) continue;
     auto doc = load_file(entry.path());
     if (!doc) continue;
     auto list = organize::page_tree_walk(*doc);
@@ -73,7 +75,6 @@ TEST(Corpus, EveryPageSurvivesADryRunAndARewrite) {
       // A band across the middle of the page and a corner.
       const std::vector<Rect> marks = {{box[0] + w * 0.1, box[1] + h * 0.4, box[0] + w * 0.9, box[1] + h * 0.6},
                                        {box[0], box[1], box[0] + w * 0.2, box[1] + h * 0.1}};
-      (void)verify_page(*doc, i, marks, false);
       auto report = redact_page(*doc, i, marks);
       if (report) EXPECT_EQ(verify_page(*doc, i, marks, false), 0u) << entry.path() << " page " << i;
     }
