@@ -130,3 +130,28 @@ TEST(RedactPage, OtherPagesKeepTheOriginalAndTheOutputIsStable) {
     }
   }
 }
+
+TEST(RedactPage, AFormSharedByTwoPagesIsCopiedForTheMarkedPageOnly) {
+  auto doc = make_document({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                            {2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /Resources 5 0 R >>"},
+                            {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 6 0 R >>"},
+                            {4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 6 0 R >>"},
+                            {5, "<< /XObject << /Fm 7 0 R >> >>"},
+                            {6, stream_text("", "q 1 0 0 1 100 100 cm /Fm Do Q")},
+                            {7, stream_text("/Type /XObject /Subtype /Form /BBox [0 0 200 50]",
+                                            "BT /F1 12 Tf 0 10 Td (Account SECRET) Tj ET")}});
+  auto report = redact_page(doc, 0, {{100, 100, 300, 150}});
+  ASSERT_TRUE(report) << report.error().message();
+  EXPECT_EQ(report->forms_replaced, 1u);
+  EXPECT_EQ(verify_page(doc, 0, {{100, 100, 300, 150}}), 0u);
+  const auto list = pages(doc);
+  const auto first = resource_subdictionary_of(doc, page_resources(doc, list[0]), "XObject");
+  const auto second = resource_subdictionary_of(doc, page_resources(doc, list[1]), "XObject");
+  EXPECT_FALSE(first.contains_key("Fm"));
+  EXPECT_TRUE(first.contains_key("BFRedacted1"));
+  ASSERT_TRUE(second.get("Fm"));
+  EXPECT_EQ(*second.get("Fm")->as_reference(), (cos::ObjectId{7, 0}));
+  // The other page still shows the form as it was, from the shared stream.
+  EXPECT_EQ(*page_dictionary(doc, list[1].id).get("Contents")->as_reference(), (cos::ObjectId{6, 0}));
+  EXPECT_NE(doc.get_object(7)->as_stream()->data.view().find("SECRET"), std::string::npos);
+}

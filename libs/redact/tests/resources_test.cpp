@@ -172,3 +172,21 @@ TEST(Resources, PageContentStreams) {
   page.set("Annots", cos::Object(cos::Array{cos::Object::reference(9), cos::Object(cos::Dictionary{})}));
   EXPECT_EQ(redact::page_annotations(doc, page).size(), 2u);
 }
+
+TEST(Resources, AFormWithANullResourcesKeyIsNotFollowedByTheInUseTest) {
+  auto doc = make_document({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                            {2, "<< /Type /Pages /Kids [] /Count 0 >>"},
+                            {3, "<< /Fm 4 0 R /Im 5 0 R >>"},
+                            {4, stream_text("/Subtype /Form /Resources null", "/Im Do")},
+                            {5, stream_text("/Subtype /Image", "")}});
+  const auto xobjects = *doc.get_dictionary(cos::Object::reference(3));
+  const std::vector<cos::Bytes> pieces = {"/Fm Do"};
+  cos::ObjectIdSet visited;
+  EXPECT_EQ(redact::xobject_name_in_use(doc, pieces, xobjects, "Im", 0, visited), redact::NameUse::NotPainted);
+  // The collector resolves the value instead: null counts as no resources.
+  cos::Dictionary resources;
+  resources.set("XObject", cos::Object::reference(3));
+  auto operations = redact::collect_operations_with_inherited_forms(doc, resources, pieces);
+  ASSERT_TRUE(operations);
+  EXPECT_EQ(operations->size(), 2u);
+}
