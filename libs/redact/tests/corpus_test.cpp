@@ -68,15 +68,15 @@ TEST(Corpus, EveryPageSurvivesADryRunAndARewrite) {
     if (!list) continue;
     ++files;
     const auto started = std::chrono::steady_clock::now();
-    for (std::size_t i = 0; i < list->size() && i < 200; ++i) {
+    for (std::size_t i = 0; i < list->size(); ++i) {
       const Rect box = media_box(*doc, (*list)[i]);
       const double w = box[2] - box[0];
       const double h = box[3] - box[1];
       // A band across the middle of the page and a corner.
       const std::vector<Rect> marks = {{box[0] + w * 0.1, box[1] + h * 0.4, box[0] + w * 0.9, box[1] + h * 0.6},
                                        {box[0], box[1], box[0] + w * 0.2, box[1] + h * 0.1}};
-      auto report = redact_page(*doc, i, marks);
-      if (report) EXPECT_EQ(verify_page(*doc, i, marks, false), 0u) << entry.path() << " page " << i;
+      auto report = redact_page(*doc, (*list)[i], i, marks);
+      if (report) EXPECT_EQ(verify_page(*doc, (*list)[i], i, marks, false), 0u) << entry.path() << " page " << i;
     }
     if (out_dir != nullptr) {
       auto saved = doc->write_full({});
@@ -111,8 +111,16 @@ TEST(Corpus, HiddenLayersAndHiddenTextGo) {
     options.hidden_groups = hidden_groups(*doc);
     auto report = redact_page(*doc, 0, {}, options);
     ASSERT_TRUE(report) << report.error().message();
-    if (c.layers)
+    if (c.layers) {
+      // The layer switched off (MC2 names it) goes; the other two stay.
       EXPECT_FALSE(options.hidden_groups.empty());
+      const auto content = redact::page_content_streams(*doc, page_dictionary(*doc, list[0].id), 0);
+      ASSERT_TRUE(content);
+      std::string all;
+      for (const auto& piece : content->pieces) all += piece;
+      EXPECT_EQ(all.find("/MC2"), std::string::npos);
+      EXPECT_NE(all.find("/MC0"), std::string::npos);
+    }
     else
       EXPECT_GT(report->glyphs_removed, 0u) << c.file;
     if (const char* out_dir = std::getenv("QUILL_REDACT_CORPUS_OUT")) {

@@ -128,8 +128,11 @@ inline std::vector<organize::PageEntry> pages(const cos::Document& doc) {
   return *list;
 }
 
+// The page's own Resources as it now stands, else what it inherits.
 inline cos::Dictionary page_resources(const cos::Document& doc, const organize::PageEntry& page) {
-  const cos::Object* entry = page.inherited.get("Resources");
+  const cos::Dictionary current = page_dictionary(doc, page.id);
+  const cos::Object* entry = current.get("Resources");
+  if (entry == nullptr) entry = page.inherited.get("Resources");
   if (entry == nullptr) return {};
   auto dict = doc.get_dictionary(*entry);
   return dict ? *dict : cos::Dictionary{};
@@ -155,11 +158,10 @@ inline std::vector<cos::Bytes> lenient_pieces(const cos::Document& doc, const co
 // Rewrites page `index` under the marks and stores the result as applying
 // marks does: new content streams, XObject entries added and pruned,
 // Properties pruned, the page's own resources written direct.
-inline std::expected<redact::ApplyReport, redact::RedactError> redact_page(cos::Document& doc, std::size_t index,
-                                                                            std::vector<Rect> marks,
+inline std::expected<redact::ApplyReport, redact::RedactError> redact_page(cos::Document& doc,
+                                                                            const organize::PageEntry& entry,
+                                                                            std::size_t index, std::vector<Rect> marks,
                                                                             const Options& options = {}) {
-  const auto list = pages(doc);
-  const organize::PageEntry& entry = list.at(index);
   const cos::Dictionary page = page_dictionary(doc, entry.id);
   auto content = redact::page_content_streams(doc, page, index);
   if (!content) return std::unexpected(content.error());
@@ -218,11 +220,16 @@ inline std::expected<redact::ApplyReport, redact::RedactError> redact_page(cos::
   return report;
 }
 
+inline std::expected<redact::ApplyReport, redact::RedactError> redact_page(cos::Document& doc, std::size_t index,
+                                                                            std::vector<Rect> marks,
+                                                                            const Options& options = {}) {
+  return redact_page(doc, pages(doc).at(index), index, std::move(marks), options);
+}
+
 // The dry run over the page: what is still found under the marks.
-inline std::uint64_t verify_page(cos::Document& doc, std::size_t index, std::vector<Rect> marks,
-                                 bool unreadable_is_failure = true) {
-  const auto list = pages(doc);
-  const cos::Dictionary page = page_dictionary(doc, list.at(index).id);
+inline std::uint64_t verify_page(cos::Document& doc, const organize::PageEntry& entry, std::size_t index,
+                                 std::vector<Rect> marks, bool unreadable_is_failure = true) {
+  const cos::Dictionary page = page_dictionary(doc, entry.id);
   auto content = redact::page_content_streams(doc, page, index);
   if (!content) {
     if (unreadable_is_failure) ADD_FAILURE() << content.error().message();
@@ -230,9 +237,13 @@ inline std::uint64_t verify_page(cos::Document& doc, std::size_t index, std::vec
   }
   redact::ApplyReport scratch;
   redact::RewriteState state(std::move(marks), true, scratch);
-  const auto result = redact::redact_rewrite_content(doc, state, content->pieces, page_resources(doc, list.at(index)),
+  const auto result = redact::redact_rewrite_content(doc, state, content->pieces, page_resources(doc, entry),
                                                      redact::GraphicsState::initial());
   return result.found;
+}
+
+inline std::uint64_t verify_page(cos::Document& doc, std::size_t index, std::vector<Rect> marks) {
+  return verify_page(doc, pages(doc).at(index), index, std::move(marks));
 }
 
 inline cos::Buffer save_full(const cos::Document& doc) {
