@@ -243,13 +243,18 @@ void ContentWalk::clear_alternates(const std::vector<content::Operation>& parsed
 
   SeededSet<std::size_t> affected;
   std::vector<std::size_t> open;
+  // The open sections below this depth are in `affected` already, so deep
+  // nesting with many changes stays linear.
+  std::size_t recorded = 0;
   for (const auto& operation : parsed) {
     if (is_op(operation, "BDC") || is_op(operation, "BMC")) {
       open.push_back(operation.start);
     } else if (is_op(operation, "EMC")) {
       if (!open.empty()) open.pop_back();
+      recorded = std::min(recorded, open.size());
     } else if (!kept.contains(operation.start)) {
-      affected.insert(open.begin(), open.end());
+      affected.insert(open.begin() + static_cast<std::ptrdiff_t>(recorded), open.end());
+      recorded = open.size();
     }
   }
   if (affected.empty()) return;
