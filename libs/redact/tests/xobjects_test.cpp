@@ -190,3 +190,23 @@ TEST(XObjectsUnderMarks, FormsPaintingFormsManyTimesStayBounded) {
   EXPECT_GT(run.report.forms_removed, 0u);
   EXPECT_EQ(run.report.forms_replaced, 0u + run.result.replaced_forms.size());
 }
+
+TEST(XObjectsUnderMarks, PixelWorkPerPageIsBounded) {
+  // The largest image allowed, painted again and again, each time partly
+  // under a mark: past the page's pixel budget (four such images) the copies
+  // stop and the image goes whole.
+  auto doc = cos::Document::new_empty();
+  cos::Dictionary dict = dict_of(doc, "<< /Type /XObject /Subtype /Image /Width 8192 /Height 8192 "
+                                      "/ColorSpace /DeviceGray /BitsPerComponent 1 >>");
+  const std::string samples(8192 / 8 * 8192, '\xff');
+  const auto id = doc.add_object(cos::Object(cos::Stream::new_flate(dict, samples)));
+  cos::Dictionary xobjects;
+  xobjects.set("Big", cos::Object::reference(id));
+  cos::Dictionary resources;
+  resources.set("XObject", cos::Object(xobjects));
+  std::string content;
+  for (int i = 0; i < 6; ++i) content += "q 100 0 0 100 0 0 cm /Big Do Q ";
+  const auto run = rewrite(doc, {content}, resources, {{0, 0, 0.01, 0.01}});
+  EXPECT_EQ(run.report.images_redacted, 4u);
+  EXPECT_EQ(run.report.images_removed, 2u);
+}

@@ -25,6 +25,8 @@ inline constexpr std::uint64_t expression_nodes = 4096;
 inline constexpr std::uint64_t expression_operands = 4096;
 // Image pixels rewritten under marks.
 inline constexpr std::uint64_t image_pixels = 67'108'864;
+// Pixels examined for blanking per page, all images together.
+inline constexpr std::uint64_t page_image_pixels = 4 * image_pixels;
 // Bytes compared per marked-content comparison.
 inline constexpr std::uint64_t comparison_bytes = 268'435'456;  // 256 MiB
 

@@ -76,6 +76,9 @@ struct RewriteState {
   // other forms many times over would otherwise multiply the work at every
   // level. Beyond the budget a form is treated as one that can't be read.
   std::uint64_t nested_operations = 0;
+  // Image pixels examined for blanking on this page; past the budget a
+  // partly covered image is removed whole instead of copied.
+  std::uint64_t examined_pixels = 0;
   bool dry_run = false;
   bool remove_hidden_content = false;
 

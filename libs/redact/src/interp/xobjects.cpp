@@ -174,6 +174,15 @@ void ContentWalk::paint_image(content::Operation operation, std::size_t piece, c
     drop_xobject(name, id, piece);
   };
   if (inside) return remove_whole();
+  // An image painted many times over would be decoded and copied each time.
+  const auto width = image.dict.get_integer("Width").value_or(0);
+  const auto height = image.dict.get_integer("Height").value_or(0);
+  const std::uint64_t pixels = width > 0 && height > 0 && width <= static_cast<std::int64_t>(limits::image_pixels) &&
+                                       height <= static_cast<std::int64_t>(limits::image_pixels)
+                                   ? static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height)
+                                   : 0;
+  state_.examined_pixels += pixels;
+  if (state_.examined_pixels > limits::page_image_pixels) return remove_whole();
   PixelRedaction redaction = redact_image_pixels(document_, image, gs_.ctm, state_.marks);
   if (std::holds_alternative<PixelRedaction::Unchanged>(redaction.outcome)) return emit(std::move(operation), piece);
   auto* replaced = std::get_if<PixelRedaction::Replaced>(&redaction.outcome);
