@@ -94,7 +94,9 @@ TEST(RedactPage, TheSecretLeavesTheFile) {
     EXPECT_EQ(text.find("4711"), std::string::npos) << n;
     EXPECT_EQ(text.find("300 300 m"), std::string::npos) << n;
     EXPECT_EQ(text.find("01234567"), std::string::npos) << n;
-    if (!jpeg.empty()) EXPECT_EQ(text.find(jpeg.substr(0, 64)), std::string::npos) << n;
+    if (!jpeg.empty()) {
+      EXPECT_EQ(text.find(jpeg.substr(0, 64)), std::string::npos) << n;
+    }
   }
 }
 
