@@ -51,7 +51,7 @@ std::optional<std::int64_t> mcid_of(const cos::Document& document, const cos::Di
   return dictionary->get_integer("MCID");
 }
 
-std::uint64_t total_length(const cos::Bytes& bytes, const McidContent& content) {
+std::uint64_t total_length(const McidContent& content) {
   std::uint64_t sum = 0;
   for (const auto& [start, end] : content.ranges) {
     if (end <= start) continue;
@@ -59,7 +59,6 @@ std::uint64_t total_length(const cos::Bytes& bytes, const McidContent& content) 
     sum = length > std::numeric_limits<std::uint64_t>::max() - sum ? std::numeric_limits<std::uint64_t>::max()
                                                                    : sum + length;
   }
-  (void)bytes;
   return sum;
 }
 
@@ -134,8 +133,8 @@ McidChanges compare_marked_content(const cos::Document& document, const cos::Dic
       continue;
     }
     const McidContent& new_content = found->second;
-    const std::uint64_t old_length = total_length(a.bytes, old_content);
-    const std::uint64_t new_length = total_length(b.bytes, new_content);
+    const std::uint64_t old_length = total_length(old_content);
+    const std::uint64_t new_length = total_length(new_content);
     if (old_length != new_length || old_length > budget) {
       changes.changed.insert(mcid);
     } else {

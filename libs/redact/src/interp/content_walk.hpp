@@ -63,8 +63,9 @@ class ContentWalk {
                   const cos::Stream& form);
   void drop_xobject(const cos::Bytes& name, cos::ObjectId id, std::size_t piece);
   cos::ObjectId add_copy(cos::Stream stream);
-  content::Operation paint_copy(content::Operation old, const cos::Bytes& old_name, cos::ObjectId old_id,
-                                cos::ObjectId copy);
+  // The Do of a copy under a fresh name, with the old name and object
+  // recorded as dropped.
+  content::Operation paint_copy(const cos::Bytes& old_name, cos::ObjectId old_id, cos::ObjectId copy);
 
   cos::Document& document_;
   RewriteState& state_;

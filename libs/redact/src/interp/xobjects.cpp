@@ -112,14 +112,12 @@ cos::ObjectId ContentWalk::add_copy(cos::Stream stream) {
   return cos::ObjectId{document_.add_object(cos::Object(std::move(stream))), 0};
 }
 
-content::Operation ContentWalk::paint_copy(content::Operation old, const cos::Bytes& old_name, cos::ObjectId old_id,
-                                           cos::ObjectId copy) {
+content::Operation ContentWalk::paint_copy(const cos::Bytes& old_name, cos::ObjectId old_id, cos::ObjectId copy) {
   const cos::Bytes name = fresh_xobject_name(state_, xobjects_);
   xobjects_.set(name, cos::Object(copy));
   result_.added_xobjects.emplace_back(name, copy);
   result_.dropped_xobject_names.push_back(old_name);
   result_.dropped_xobject_ids.push_back(old_id);
-  (void)old;
   return content::Operation::create("Do", {cos::Object::new_name(name)});
 }
 
@@ -190,7 +188,7 @@ void ContentWalk::paint_image(content::Operation operation, std::size_t piece, c
   const cos::ObjectId copy = add_copy(std::move(replaced->stream));
   if (state_.report != nullptr) ++state_.report->images_redacted;
   mark_changed(piece);
-  emit(paint_copy(std::move(operation), name, id, copy), piece);
+  emit(paint_copy(name, id, copy), piece);
 }
 
 void ContentWalk::paint_form(content::Operation operation, std::size_t piece, const cos::Bytes& name,
@@ -291,7 +289,7 @@ void ContentWalk::paint_form(content::Operation operation, std::size_t piece, co
   result_.replaced_forms.push_back({std::move(changes), id, copy_id});
   if (state_.report != nullptr) ++state_.report->forms_replaced;
   mark_changed(piece);
-  emit(paint_copy(std::move(operation), name, id, copy_id), piece);
+  emit(paint_copy(name, id, copy_id), piece);
 }
 
 }  // namespace interp
