@@ -6,9 +6,9 @@
 #include <future>
 #include <thread>
 
-#include "mupdf_base.hpp"
-#include "page_job.hpp"
-#include "parsed_document.hpp"
+#include "service/mupdf_base.hpp"
+#include "service/page_job.hpp"
+#include "service/parsed_document.hpp"
 #include "render/limits.hpp"
 #include "render/pdf_handle.hpp"
 #include "test_pdf.hpp"

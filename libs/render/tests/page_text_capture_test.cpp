@@ -4,10 +4,10 @@
 
 #include <chrono>
 
-#include "mupdf_base.hpp"
-#include "parsed_document.hpp"
+#include "service/mupdf_base.hpp"
+#include "service/parsed_document.hpp"
 #include "render/pdf_handle.hpp"
-#include "text_device.hpp"
+#include "text/text_device.hpp"
 #include "text_tools.hpp"
 
 using namespace quill;
