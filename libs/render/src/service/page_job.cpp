@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "text/page_access.hpp"
+#include "service/job_hooks.hpp"
 #include "service/page_display.hpp"
 #include "service/recolour_device.hpp"
 #include "render/crash_message.hpp"
@@ -117,6 +118,10 @@ class Job {
     if (request_.page >= document_.page_count()) return FailedOutput{fmt::format("page {} does not exist", n_), false};
     WarningScope warnings(context_, settings_.warnings.get());
     CancelLink link(settings_.cancel, &cookie_);
+    if (PageJobHook hook = page_job_hook()) {
+      hook(request_, settings_.cancel.get(), stop_);
+      if (aborted() || (stop_ != nullptr && stop_->get())) return cancelled();
+    }
     return request_.text ? text() : raster();
   }
 
