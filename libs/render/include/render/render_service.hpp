@@ -62,7 +62,11 @@ class RenderService {
   std::vector<WorkerThread> into_worker_handles() &&;
 
   // The longest a worker may spend on one page; 20 s unless lowered (tests).
-  void set_time_limit(std::chrono::nanoseconds limit) { time_limit_ = limit; }
+  // Parses of the document are held to the same limit.
+  void set_time_limit(std::chrono::nanoseconds limit) {
+    time_limit_ = limit;
+    if (pool_) pool_->parse_time_limit.store(limit.count());
+  }
 
   bool runs_inline() const { return inline_active_; }
   // Shared state, for statistics and tests.

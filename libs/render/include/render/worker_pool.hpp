@@ -16,6 +16,7 @@
 #include "render/change_counter.hpp"
 #include "render/guarded.hpp"
 #include "render/job_queue.hpp"
+#include "render/limits.hpp"
 #include "render/render_request.hpp"
 #include "render/shared_flag.hpp"
 
@@ -93,6 +94,9 @@ class WorkerPool {
   Guarded<std::unordered_set<FailedPage, FailedPageHash>> failed_pages;
   Guarded<std::vector<FlagPtr>> stop_flags;
   PoolCounters counters;
+  // The longest a parse of the document may take (the service's job time
+  // limit), in nanoseconds.
+  std::atomic<std::int64_t> parse_time_limit{std::chrono::nanoseconds(job_time_limit).count()};
 
   // Records a busy worker's new phase (restarting its clock when it changed);
   // false when the worker's slot is missing or idle.

@@ -57,6 +57,16 @@ DoorbellReceiver::Poll DoorbellReceiver::try_take() {
   return state_->sender_alive ? Poll::Empty : Poll::Closed;
 }
 
+DoorbellReceiver::Poll DoorbellReceiver::wait_for(std::chrono::milliseconds limit) {
+  std::unique_lock lock(state_->mutex);
+  state_->rung.wait_for(lock, limit, [&] { return state_->pending || !state_->sender_alive; });
+  if (state_->pending) {
+    state_->pending = false;
+    return Poll::Woken;
+  }
+  return state_->sender_alive ? Poll::Empty : Poll::Closed;
+}
+
 std::pair<DoorbellSender, DoorbellReceiver> make_doorbell() {
   auto state = std::make_shared<detail::DoorbellState>();
   return {DoorbellSender(state), DoorbellReceiver(state)};

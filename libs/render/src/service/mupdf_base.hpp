@@ -12,20 +12,22 @@
 
 #include <fonts/builtin_faces.hpp>
 
+#include "service/job_limits.hpp"
 #include "service/mupdf_call.hpp"
+#include "render/limits.hpp"
 #include "render/interpreter_settings.hpp"
 
 namespace quill::render {
 
 class MupdfBase;
-class ParsedDocument;
+class MupdfDocument;
 
 // What the interpreter's callbacks (font hooks, warnings) learn about the
 // calling context's current work. Owned by the context; one thread at a time.
 struct ContextState {
   MupdfBase* base = nullptr;
   // The parse whose lock this context holds; the font hooks read it.
-  ParsedDocument* document = nullptr;
+  MupdfDocument* document = nullptr;
   // The current job's warning record; warnings go nowhere while it is null.
   WarningRecord* warnings = nullptr;
 };
@@ -50,8 +52,9 @@ struct LockSet {
 
 class MupdfBase {
  public:
-  // None when MuPDF cannot create a context (out of memory).
-  static std::shared_ptr<MupdfBase> create();
+  // None when MuPDF cannot create a context (out of memory). Every context
+  // cloned from the base allocates within `memory_budget` bytes.
+  static std::shared_ptr<MupdfBase> create(std::uint64_t memory_budget = render_memory_budget);
   ~MupdfBase();
   MupdfBase(const MupdfBase&) = delete;
   MupdfBase& operator=(const MupdfBase&) = delete;
@@ -63,11 +66,14 @@ class MupdfBase {
   static fz_font* builtin_face(fz_context* ctx, const fonts::BuiltinFont& face);
   static fz_font* standard_face(fz_context* ctx, std::uint8_t number);
 
+  const MemoryBudget& budget() const { return *budget_; }
+
  private:
   friend class InterpreterContext;
   MupdfBase() = default;
   fz_context* clone();
 
+  std::unique_ptr<MemoryBudget> budget_;  // outlives the contexts that allocate through it
   LockSet locks_;
   fz_locks_context locks_context_{};
   fz_context* base_ = nullptr;

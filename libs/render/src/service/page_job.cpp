@@ -9,6 +9,7 @@
 
 #include "text/page_access.hpp"
 #include "service/job_hooks.hpp"
+#include "service/job_limits.hpp"
 #include "service/page_display.hpp"
 #include "service/recolour_device.hpp"
 #include "render/crash_message.hpp"
@@ -109,7 +110,7 @@ class CancelLink {
 
 class Job {
  public:
-  Job(InterpreterContext& context, ParsedDocument& document, const JobSettings& settings,
+  Job(InterpreterContext& context, MupdfDocument& document, const JobSettings& settings,
       const HandleOptions& options, const RenderRequest& request, const Flag* stop)
       : context_(context), document_(document), settings_(settings), options_(options), request_(request),
         stop_(stop), n_(request.page + 1) {}
@@ -118,6 +119,13 @@ class Job {
     if (request_.page >= document_.page_count()) return FailedOutput{fmt::format("page {} does not exist", n_), false};
     WarningScope warnings(context_, settings_.warnings.get());
     CancelLink link(settings_.cancel, &cookie_);
+    // A page past its memory share, or a job given up, fails at MuPDF's next
+    // allocation or read.
+    JobLimits limits;
+    limits.memory_cap = page_job_memory_cap;
+    limits.abort_word = &cookie_.abort;
+    limits.stop = stop_;
+    JobLimitsScope scope(limits);
     if (PageJobHook hook = page_job_hook()) {
       hook(request_, settings_.cancel.get(), stop_);
       if (aborted() || (stop_ != nullptr && stop_->get())) return cancelled();
@@ -228,7 +236,7 @@ class Job {
   }
 
   InterpreterContext& context_;
-  ParsedDocument& document_;
+  MupdfDocument& document_;
   const JobSettings& settings_;
   const HandleOptions& options_;
   const RenderRequest& request_;
@@ -239,7 +247,7 @@ class Job {
 
 }  // namespace
 
-PageJobOutput run_page_job(InterpreterContext& context, ParsedDocument& document, const JobSettings& settings,
+PageJobOutput run_page_job(InterpreterContext& context, MupdfDocument& document, const JobSettings& settings,
                            const HandleOptions& options, const RenderRequest& request, const Flag* stop) {
   try {
     return Job(context, document, settings, options, request, stop).run();

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "service/mupdf_base.hpp"
-#include "service/parsed_document.hpp"
+#include "service/mupdf_document.hpp"
 #include "render/handle_options.hpp"
 #include "render/interpreter_settings.hpp"
 #include "render/render_request.hpp"
@@ -16,7 +16,7 @@ namespace quill::render {
 // loading the page and building its display list (or for the whole text
 // capture) and released before rasterising; waiting for it gives up when the
 // job's cancel flag or `stop` is raised.
-PageJobOutput run_page_job(InterpreterContext& context, ParsedDocument& document, const JobSettings& settings,
+PageJobOutput run_page_job(InterpreterContext& context, MupdfDocument& document, const JobSettings& settings,
                            const HandleOptions& options, const RenderRequest& request, const Flag* stop = nullptr);
 
 }  // namespace quill::render

@@ -1,163 +1,131 @@
 #include "service/parsed_document.hpp"
 
-#include <climits>
-
-#include <crypt/password.hpp>
-
+#include "service/job_limits.hpp"
 #include "render/limits.hpp"
 
 namespace quill::render {
-namespace {
 
-struct ScannedFont {
-  const char* name = nullptr;
-  const char* descendant_name = nullptr;
-  const char* ordering = nullptr;
-  int flags = 0;
-  float weight = 0;
-  bool is_font = false;
-};
+DocumentLease::DocumentLease(std::shared_ptr<ParsedDocument> owner, std::unique_ptr<MupdfDocument> document)
+    : owner_(std::move(owner)), document_(std::move(document)) {}
 
-// Reads one object as a font dictionary; plain values only (runs inside
-// mupdf_try).
-void read_font_object(fz_context* ctx, pdf_document* doc, int number, ScannedFont* out) {
-  pdf_obj* obj = pdf_load_object(ctx, doc, number);
-  fz_try(ctx) {
-    if (pdf_is_dict(ctx, obj) && pdf_name_eq(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Type)), PDF_NAME(Font))) {
-      out->is_font = true;
-      out->name = pdf_to_name(ctx, pdf_dict_get(ctx, obj, PDF_NAME(BaseFont)));
-      pdf_obj* descriptor = pdf_dict_get(ctx, obj, PDF_NAME(FontDescriptor));
-      pdf_obj* descendants = pdf_dict_get(ctx, obj, PDF_NAME(DescendantFonts));
-      if (pdf_is_array(ctx, descendants) && pdf_array_len(ctx, descendants) > 0) {
-        pdf_obj* descendant = pdf_array_get(ctx, descendants, 0);
-        out->descendant_name = pdf_to_name(ctx, pdf_dict_get(ctx, descendant, PDF_NAME(BaseFont)));
-        if (!descriptor) descriptor = pdf_dict_get(ctx, descendant, PDF_NAME(FontDescriptor));
-        pdf_obj* info = pdf_dict_get(ctx, descendant, PDF_NAME(CIDSystemInfo));
-        pdf_obj* ordering = pdf_dict_get(ctx, info, PDF_NAME(Ordering));
-        if (pdf_is_string(ctx, ordering)) out->ordering = pdf_to_text_string(ctx, ordering);
-      } else {
-        pdf_obj* info = pdf_dict_get(ctx, obj, PDF_NAME(CIDSystemInfo));
-        pdf_obj* ordering = pdf_dict_get(ctx, info, PDF_NAME(Ordering));
-        if (pdf_is_string(ctx, ordering)) out->ordering = pdf_to_text_string(ctx, ordering);
-      }
-      out->flags = pdf_dict_get_int(ctx, descriptor, PDF_NAME(Flags));
-      out->weight = pdf_to_real(ctx, pdf_dict_gets(ctx, descriptor, "FontWeight"));
-    }
+DocumentLease& DocumentLease::operator=(DocumentLease&& other) noexcept {
+  if (this != &other) {
+    reset();
+    owner_ = std::move(other.owner_);
+    document_ = std::move(other.document_);
   }
-  fz_always(ctx) { pdf_drop_obj(ctx, obj); }
-  fz_catch(ctx) { fz_rethrow(ctx); }
+  return *this;
 }
 
-}  // namespace
+DocumentLease::~DocumentLease() { reset(); }
+
+void DocumentLease::reset() {
+  if (owner_ && document_) owner_->give_back(std::move(document_));
+  document_.reset();
+  owner_.reset();
+}
 
 ParsedDocument::~ParsedDocument() {
-  if (doc_ != nullptr && own_) {
-    fz_context* ctx = own_->get();
-    pdf_document* doc = doc_;
-    mupdf_try(ctx, [&] { pdf_drop_document(ctx, doc); });
-  }
-  doc_ = nullptr;
-  own_.reset();
+  // The documents go before the base they were made from (they hold it).
+  free_.clear();
 }
 
-void ParsedDocument::scan_fonts(fz_context* ctx) {
-  font_facts_.emplace();
-  int count = 0;
-  pdf_document* doc = doc_;
-  if (mupdf_try(ctx, [&] { count = pdf_xref_len(ctx, doc); })) return;
-  const int limit = static_cast<int>(std::min<std::int64_t>(count, max_font_scan_objects));
-  for (int number = 1; number < limit; ++number) {
-    ScannedFont font;
-    if (mupdf_try(ctx, [&] { read_font_object(ctx, doc, number, &font); })) continue;
-    if (!font.is_font) continue;
-    FontFacts facts;
-    if (font.ordering != nullptr) facts.ordering = std::string(font.ordering);
-    facts.flags = static_cast<std::uint32_t>(font.flags);
-    facts.weight = font.weight > 0 && font.weight < 100000 ? static_cast<std::uint32_t>(font.weight) : 0;
-    if (font.name != nullptr && *font.name) font_facts_->emplace(font.name, facts);
-    if (font.descendant_name != nullptr && *font.descendant_name) font_facts_->emplace(font.descendant_name, facts);
-  }
-}
-
-const FontFacts* ParsedDocument::font_facts(fz_context* ctx, const std::string& name) {
-  if (!font_facts_) scan_fonts(ctx);
-  auto it = font_facts_->find(name);
-  return it == font_facts_->end() ? nullptr : &it->second;
-}
-
-std::shared_ptr<ParsedDocument> parse_document(const std::shared_ptr<MupdfBase>& base, const cos::SharedBytes& bytes,
-                                               const std::string* password) {
-  try {
-    std::shared_ptr<ParsedDocument> parsed(new ParsedDocument());
-    parsed->bytes_ = bytes;
-    parsed->own_ = InterpreterContext::create(base);
-    if (!parsed->own_) return nullptr;
-    fz_context* ctx = parsed->own_->get();
-    const auto data = parsed->bytes_.bytes();
-    // MuPDF takes the password as a C string: it ends at the first NUL.
-    const std::string pass = password != nullptr ? std::string(password->c_str()) : std::string();
-    const char* cpass = pass.c_str();
-    // MuPDF 1.21 does not prepare passwords of revisions 5 and 6 with SASLprep
-    // as the standard asks, so the prepared form is tried as well.
-    const crypt::Bytes prepared_bytes = crypt::saslprep_password(pass);
-    const std::string prepared(prepared_bytes.begin(), prepared_bytes.end());
-    const char* cprepared = prepared.c_str();
-
-    pdf_document* doc = nullptr;
-    int authenticated = 0;
-    int pages = 0;
-    auto failed = mupdf_try(ctx, [&] {
-      fz_stream* stream = fz_open_memory(ctx, data.data(), data.size());
-      fz_try(ctx) { doc = pdf_open_document_with_stream(ctx, stream); }
-      fz_always(ctx) { fz_drop_stream(ctx, stream); }
-      fz_catch(ctx) { fz_rethrow(ctx); }
-      authenticated = !pdf_needs_password(ctx, doc) || pdf_authenticate_password(ctx, doc, cpass);
-      if (!authenticated && doc->crypt != nullptr && pdf_crypt_revision(ctx, doc->crypt) >= 5) {
-        authenticated = pdf_authenticate_password(ctx, doc, cprepared);
-      }
-      if (authenticated) pages = pdf_count_pages(ctx, doc);
-    });
-    parsed->doc_ = doc;  // dropped with `parsed` when the parse fails below
-    if (failed || doc == nullptr || !authenticated || pages < 0) return nullptr;
-    parsed->page_count_ = static_cast<std::uint64_t>(pages);
-    return parsed;
-  } catch (...) {
-    return nullptr;
-  }
-}
-
-bool CancellableLock::acquire(const Flag* cancel, const Flag* stop) {
+DocumentLease ParsedDocument::lease(const Flag* cancel, const Flag* stop) {
   std::unique_lock lock(mutex_);
-  while (held_) {
-    if ((cancel != nullptr && cancel->get()) || (stop != nullptr && stop->get())) return false;
+  for (;;) {
+    if (!free_.empty()) {
+      std::unique_ptr<MupdfDocument> document = std::move(free_.back());
+      free_.pop_back();
+      return DocumentLease(shared_from_this(), std::move(document));
+    }
+    if ((cancel != nullptr && cancel->get()) || (stop != nullptr && stop->get())) return {};
+    if (!opening_failed_) {
+      open_ += 1;
+      opened_ += 1;
+      lock.unlock();
+      std::unique_ptr<MupdfDocument> made;
+      const std::string* password = has_password_ ? &password_ : nullptr;
+      made = MupdfDocument::open(base_, bytes_, password, fonts_, ParseBounds{time_limit_, stop});
+      lock.lock();
+      if (made) return DocumentLease(shared_from_this(), std::move(made));
+      open_ -= 1;
+      if ((cancel != nullptr && cancel->get()) || (stop != nullptr && stop->get())) return {};
+      // The file parsed once, so the failure is one of resources: make do
+      // with the documents there are, or give up when there are none.
+      if (open_ == 0) return {};
+      opening_failed_ = true;
+      continue;
+    }
     freed_.wait_for(lock, parse_wait_slice);
   }
-  held_ = true;
-  return true;
 }
 
-void CancellableLock::release() {
+void ParsedDocument::give_back(std::unique_ptr<MupdfDocument> document) {
+  std::unique_ptr<MupdfDocument> dropped;
   {
     std::lock_guard lock(mutex_);
-    held_ = false;
+    const MemoryBudget& budget = base_->budget();
+    if (open_ > 1 && budget.used() > budget.limit() / 100 * spare_document_budget_percent) {
+      dropped = std::move(document);
+      open_ -= 1;
+    } else {
+      document->idle_since = std::chrono::steady_clock::now();
+      free_.push_back(std::move(document));
+    }
   }
   freed_.notify_one();
 }
 
-DocumentSession::DocumentSession(InterpreterContext& context, ParsedDocument& document, const Flag* cancel,
-                                 const Flag* stop)
-    : context_(context), document_(document) {
-  held_ = document_.lock.acquire(cancel, stop);
-  if (held_) context_.state().document = &document_;
+void ParsedDocument::drop_idle(std::chrono::steady_clock::duration idle) {
+  std::vector<std::unique_ptr<MupdfDocument>> dropped;
+  {
+    std::lock_guard lock(mutex_);
+    const auto now = std::chrono::steady_clock::now();
+    // The oldest first; one document always stays.
+    for (auto it = free_.begin(); it != free_.end() && open_ > 1;) {
+      if (now - (*it)->idle_since >= idle) {
+        dropped.push_back(std::move(*it));
+        it = free_.erase(it);
+        open_ -= 1;
+        opening_failed_ = false;
+      } else {
+        ++it;
+      }
+    }
+  }
 }
 
-DocumentSession::~DocumentSession() { release(); }
+std::size_t ParsedDocument::document_count() {
+  std::lock_guard lock(mutex_);
+  return open_;
+}
 
-void DocumentSession::release() {
-  if (!held_) return;
-  context_.state().document = nullptr;
-  held_ = false;
-  document_.lock.release();
+std::uint64_t ParsedDocument::documents_opened() {
+  std::lock_guard lock(mutex_);
+  return opened_;
+}
+
+std::shared_ptr<ParsedDocument> parse_document(const std::shared_ptr<MupdfBase>& base, const cos::SharedBytes& bytes,
+                                               const std::string* password, const ParseBounds& bounds) {
+  if (!base) return nullptr;
+  try {
+    std::shared_ptr<ParsedDocument> parsed(new ParsedDocument());
+    parsed->base_ = base;
+    parsed->bytes_ = bytes;
+    parsed->has_password_ = password != nullptr;
+    if (password != nullptr) parsed->password_ = *password;
+    parsed->time_limit_ = bounds.time_limit;
+    parsed->fonts_ = std::make_shared<FontFactsTable>();
+    std::unique_ptr<MupdfDocument> first = MupdfDocument::open(base, bytes, password, parsed->fonts_, bounds);
+    if (!first) return nullptr;
+    parsed->page_count_ = first->page_count();
+    parsed->open_ = 1;
+    parsed->opened_ = 1;
+    parsed->free_.push_back(std::move(first));
+    return parsed;
+  } catch (...) {
+    return nullptr;
+  }
 }
 
 }  // namespace quill::render

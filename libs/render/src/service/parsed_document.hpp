@@ -1,98 +1,96 @@
-// One parse of a document by MuPDF, shared by the jobs that use it. MuPDF
-// forbids two threads in one document at once: whoever touches it (loading a
-// page, building its display list, running its text) holds `lock`, while
-// rasterising a finished display list needs no lock.
+// One parse of a document, as the jobs of a handle or a render service share
+// it: parsed once (its page count and its success or failure are the parse's),
+// and realised as MuPDF documents over the same bytes, one for each thread
+// that works in it at the same time, since a MuPDF document serves one thread
+// at a time. The first document is the one the parse made; further ones are
+// opened, with the same password, the first time a thread finds none free,
+// and dropped again when idle for a while or when the memory budget runs
+// short.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <condition_variable>
 #include <mutex>
-#include <optional>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include <cos/shared_bytes.hpp>
 
-#include "service/mupdf_base.hpp"
-#include "render/shared_flag.hpp"
+#include "service/mupdf_document.hpp"
 
 namespace quill::render {
 
-// A lock that a waiter may give up: waiting re-checks a cancel and a stop
-// flag every slice.
-class CancellableLock {
+class ParsedDocument;
+
+// A document for one thread, given back to its parse when dropped.
+class DocumentLease {
  public:
-  // False when `cancel` or `stop` was raised before the lock came free.
-  bool acquire(const Flag* cancel, const Flag* stop);
-  void release();
+  DocumentLease() = default;
+  DocumentLease(std::shared_ptr<ParsedDocument> owner, std::unique_ptr<MupdfDocument> document);
+  DocumentLease(DocumentLease&&) noexcept = default;
+  DocumentLease& operator=(DocumentLease&& other) noexcept;
+  ~DocumentLease();
+
+  explicit operator bool() const { return document_ != nullptr; }
+  MupdfDocument& operator*() const { return *document_; }
+  MupdfDocument* operator->() const { return document_.get(); }
+  void reset();
 
  private:
-  std::mutex mutex_;
-  std::condition_variable freed_;
-  bool held_ = false;
+  std::shared_ptr<ParsedDocument> owner_;
+  std::unique_ptr<MupdfDocument> document_;
 };
 
-// What a font's dictionaries say about it, for the font hooks.
-struct FontFacts {
-  std::optional<std::string> ordering;  // CIDSystemInfo /Ordering
-  std::uint32_t flags = 0;              // descriptor /Flags
-  std::uint32_t weight = 0;             // descriptor /FontWeight
-};
-
-class ParsedDocument {
+class ParsedDocument : public std::enable_shared_from_this<ParsedDocument> {
  public:
   ~ParsedDocument();
   ParsedDocument(const ParsedDocument&) = delete;
   ParsedDocument& operator=(const ParsedDocument&) = delete;
 
-  pdf_document* document() const { return doc_; }
   std::uint64_t page_count() const { return page_count_; }
 
-  // Held while MuPDF works in the document.
-  CancellableLock lock;
+  // A document for the caller alone: a free one, else a new one. When no new
+  // one can be opened (memory, time), waits for one to come free; none when
+  // `cancel` or `stop` is raised first.
+  DocumentLease lease(const Flag* cancel, const Flag* stop);
 
-  // Under `lock`: the facts of the fonts named `name`, read from the document
-  // on first use.
-  const FontFacts* font_facts(fz_context* ctx, const std::string& name);
+  // Drops free documents beyond one that have been idle for at least `idle`.
+  void drop_idle(std::chrono::steady_clock::duration idle);
+
+  // Documents open now (lent or free), and opened in all.
+  std::size_t document_count();
+  std::uint64_t documents_opened();
 
  private:
   friend std::shared_ptr<ParsedDocument> parse_document(const std::shared_ptr<MupdfBase>& base,
-                                                        const cos::SharedBytes& bytes,
-                                                        const std::string* password);
+                                                        const cos::SharedBytes& bytes, const std::string* password,
+                                                        const ParseBounds& bounds);
+  friend class DocumentLease;
   ParsedDocument() = default;
-  void scan_fonts(fz_context* ctx);
+  void give_back(std::unique_ptr<MupdfDocument> document);
 
-  cos::SharedBytes bytes_;  // MuPDF reads these in place
-  std::unique_ptr<InterpreterContext> own_;  // parses and finally drops the document
-  pdf_document* doc_ = nullptr;
+  std::shared_ptr<MupdfBase> base_;
+  cos::SharedBytes bytes_;
+  std::string password_;
+  bool has_password_ = false;
+  std::chrono::nanoseconds time_limit_{0};
+  std::shared_ptr<FontFactsTable> fonts_;
   std::uint64_t page_count_ = 0;
-  std::optional<std::unordered_map<std::string, FontFacts>> font_facts_;
+
+  std::mutex mutex_;
+  std::condition_variable freed_;
+  std::vector<std::unique_ptr<MupdfDocument>> free_;  // the most recently used last
+  std::size_t open_ = 0;
+  std::uint64_t opened_ = 0;
+  bool opening_failed_ = false;  // a further document could not be opened: wait for free ones
 };
 
-// Opens the bytes with MuPDF, in place, and authenticates the password (an
-// empty one when none is given). None when the file cannot be opened, the
-// password is wrong, or MuPDF fails in any way; a C++ failure inside is caught
-// as well.
+// Parses the bytes (in place; the parse keeps them) with the password, within
+// the bounds; none when the first document cannot be opened. Later documents
+// get the same time limit but no stop flag.
 std::shared_ptr<ParsedDocument> parse_document(const std::shared_ptr<MupdfBase>& base, const cos::SharedBytes& bytes,
-                                               const std::string* password);
-
-// Holds a document's lock and tells the context's font hooks which document
-// they serve. Waiting for the lock gives up when `cancel` or `stop` is raised.
-class DocumentSession {
- public:
-  DocumentSession(InterpreterContext& context, ParsedDocument& document, const Flag* cancel, const Flag* stop);
-  ~DocumentSession();
-  DocumentSession(const DocumentSession&) = delete;
-  DocumentSession& operator=(const DocumentSession&) = delete;
-
-  bool held() const { return held_; }
-  void release();
-
- private:
-  InterpreterContext& context_;
-  ParsedDocument& document_;
-  bool held_ = false;
-};
+                                               const std::string* password, const ParseBounds& bounds = {});
 
 }  // namespace quill::render

@@ -7,7 +7,9 @@
 #include "service/mupdf_base.hpp"
 #include "text/page_access.hpp"
 #include "service/page_job.hpp"
+#include "service/job_limits.hpp"
 #include "service/parsed_document.hpp"
+#include "render/limits.hpp"
 #include "render/crash_message.hpp"
 
 namespace quill::render {
@@ -23,7 +25,7 @@ struct PdfHandle::Impl {
 
   void parse() {
     parsed.reset();
-    if (context) parsed = parse_document(base, bytes, options.password.get());
+    if (context) parsed = parse_document(base, bytes, options.password.get(), ParseBounds{job_time_limit, nullptr});
   }
 };
 
@@ -64,7 +66,12 @@ RenderResult PdfHandle::render_page(const RenderRequest& request) {
   }
   auto warnings = std::make_shared<WarningRecord>();
   const JobSettings settings = settings_for_job(h.settings, warnings);
-  PageJobOutput output = run_page_job(*h.context, *h.parsed, settings, h.options, request);
+  PageJobOutput output;
+  if (DocumentLease document = h.parsed->lease(nullptr, nullptr)) {
+    output = run_page_job(*h.context, *document, settings, h.options, request);
+  } else {
+    output = FailedOutput{"the document could not be parsed", false};
+  }
   std::vector<InterpreterWarning> taken = std::move(*warnings->lock());
   if (const auto* failed = std::get_if<FailedOutput>(&output); failed && failed->crashed) {
     // Nothing of the crashed interpreter's state survives into the next job.
@@ -79,8 +86,13 @@ std::expected<PageText, std::string> PdfHandle::extract_text(std::uint64_t page,
   if (!h.parsed) return std::unexpected(std::string("the document could not be parsed"));
   if (h.counters.text_jobs != UINT64_MAX) h.counters.text_jobs += 1;
   try {
-    DocumentSession session(*h.context, *h.parsed, nullptr, nullptr);
-    PageAccess access{h.context->get(), h.parsed->document(), h.parsed->page_count(), nullptr, &session};
+    DocumentLease document = h.parsed->lease(nullptr, nullptr);
+    if (!document) return std::unexpected(std::string("the document could not be parsed"));
+    JobLimits limits;
+    limits.memory_cap = page_job_memory_cap;
+    JobLimitsScope scope(limits);
+    DocumentSession session(*h.context, *document, nullptr, nullptr);
+    PageAccess access{h.context->get(), document->document(), h.parsed->page_count(), nullptr, &session};
     return capture_page_text(access, page, h.settings, std::move(options));
   } catch (...) {
     return std::unexpected(fmt::format("text extraction failed: {}", crash_message(std::current_exception())));

@@ -32,7 +32,7 @@ class Worker {
     if (held_ == Held::Shared && !a_.pool->shared_parse_valid->get()) drop_parse();
 
     std::optional<RenderRequest> next = a_.queue->take_next();
-    if (!next) return a_.doorbell.wait();
+    if (!next) return wait_for_work();
     const RenderRequest job = *next;
     if (a_.queue->still_wanted(job)) return true;
 
@@ -81,6 +81,18 @@ class Worker {
       }
     }
 
+    // The parse's document for this thread alone (still in the parse phase:
+    // opening one is a parse, held to its own time limit).
+    if (parse_) {
+      lease_ = parse_->lease(cancel.get(), a_.stop.get());
+      if (!lease_ && stopping(cancel)) {
+        drop_parse();
+        if (!release_slot()) return false;
+        a_.queue->requeue(job);
+        return true;
+      }
+    }
+
     const bool on_shared = held_ == Held::Shared;
     if (!a_.pool->set_phase(a_.index, on_shared ? phase_shared_parse : phase_own_parse)) return false;
     if (a_.queue->still_wanted(job)) return release_slot();
@@ -92,7 +104,7 @@ class Worker {
       output = FailedOutput{"the shared parser was retired", false};
       flags = {keep, a_.pool->shared_parse_valid};
       flags_set = true;
-    } else if (!parse_ || !context_) {
+    } else if (!parse_ || !lease_ || !context_) {
       output = FailedOutput{"the document could not be parsed", false};
     } else {
       JobSettings settings = settings_for_job(
@@ -100,7 +112,7 @@ class Worker {
       settings.cancel = cancel;
       warnings_->lock()->clear();
       try {
-        output = run_page_job(*context_, *parse_, settings, a_.options, job, a_.stop.get());
+        output = run_page_job(*context_, *lease_, settings, a_.options, job, a_.stop.get());
       } catch (...) {
         output = FailedOutput{
             fmt::format("renderer crashed on page {}: {}", n, crash_message(std::current_exception())), true};
@@ -114,6 +126,8 @@ class Worker {
       }
     }
 
+    // Other workers may use the document while this one delivers.
+    lease_.reset();
     std::vector<InterpreterWarning> warnings = std::move(*warnings_->lock());
     RenderResult result = RenderResult::from_output(job, start, std::move(output), std::move(warnings));
     if (!release_slot()) return false;
@@ -206,7 +220,32 @@ class Worker {
 
   std::shared_ptr<ParsedDocument> parse() {
     if (!a_.pool->mupdf) return nullptr;
-    return parse_document(a_.pool->mupdf, a_.bytes, a_.options.password.get());
+    const ParseBounds bounds{std::chrono::nanoseconds(a_.pool->parse_time_limit.load()), a_.stop.get()};
+    return parse_document(a_.pool->mupdf, a_.bytes, a_.options.password.get(), bounds);
+  }
+
+  // With no job: sleeps on the doorbell; false ends the thread. While the
+  // shared parse has spare documents, wakes now and then to drop those idle
+  // for long.
+  bool wait_for_work() {
+    std::shared_ptr<ParsedDocument> shared;
+    {
+      auto state = a_.pool->shared_parse.lock();
+      if (state->state == SharedParseState::Ready) shared = state->parse;
+    }
+    if (!shared || shared->document_count() <= 1) return a_.doorbell.wait();
+    shared.reset();
+    switch (a_.doorbell.wait_for(std::chrono::duration_cast<std::chrono::milliseconds>(idle_document_lifetime))) {
+      case DoorbellReceiver::Poll::Woken: return true;
+      case DoorbellReceiver::Poll::Closed: return false;
+      case DoorbellReceiver::Poll::Empty: break;
+    }
+    {
+      auto state = a_.pool->shared_parse.lock();
+      if (state->state == SharedParseState::Ready) shared = state->parse;
+    }
+    if (shared) shared->drop_idle(idle_document_lifetime);
+    return true;
   }
 
   void hold(std::shared_ptr<ParsedDocument> parse, Held kind) {
@@ -215,6 +254,7 @@ class Worker {
   }
 
   void drop_parse() {
+    lease_.reset();
     parse_.reset();
     held_ = Held::None;
   }
@@ -243,6 +283,7 @@ class Worker {
   std::unique_ptr<InterpreterContext> context_;
   std::shared_ptr<WarningRecord> warnings_;
   std::shared_ptr<ParsedDocument> parse_;
+  DocumentLease lease_;
   Held held_ = Held::None;
 };
 

@@ -1,7 +1,7 @@
 #include "render/page_text_capture.hpp"
 
 #include "text/page_access.hpp"
-#include "service/parsed_document.hpp"
+#include "service/mupdf_document.hpp"
 #include "render/glyph_grouping.hpp"
 #include "render/span_repeats.hpp"
 #include "text/text_device.hpp"
