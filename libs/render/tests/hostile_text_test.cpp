@@ -86,7 +86,7 @@ TEST(HostileText, ACancelledTextJobStopsAndSaysSo) {
   const render::HandleOptions options;
   const render::RenderRequest request = render::text_request(0);
 
-  render::DocumentLease document = parsed->lease(nullptr, nullptr);
+  render::DocumentLease document = parsed->lease(base, nullptr, nullptr);
   ASSERT_TRUE(document);
   auto job = std::async(std::launch::async,
                         [&] { return render::run_page_job(*context, *document, settings, options, request); });

@@ -265,7 +265,7 @@ TEST(PageTextCapture, ADisplaySizeFromTheBoxesRotationAndUserUnit) {
     const cos::SharedBytes bytes = test::shared(one_page(bt(10, 10, "x"), c.extra));
     auto parsed = render::parse_document(base, bytes, nullptr);
     ASSERT_TRUE(parsed);
-    render::DocumentLease document = parsed->lease(nullptr, nullptr);
+    render::DocumentLease document = parsed->lease(base, nullptr, nullptr);
     ASSERT_TRUE(document);
     render::DocumentSession session(*context, *document, nullptr, nullptr);
     ASSERT_TRUE(session.held());

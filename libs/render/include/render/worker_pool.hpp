@@ -80,8 +80,8 @@ class WorkerPool {
   WorkerPool& operator=(const WorkerPool&) = delete;
 
   const std::shared_ptr<JobQueue> queue;
-  // The MuPDF base context that every worker clones; null when MuPDF could not
-  // start.
+  // The service's MuPDF base context, whose memory budget the workers' own
+  // bases share; null when MuPDF could not start.
   const std::shared_ptr<MupdfBase> mupdf;
   // Lowered once, when the shared parse is retired; results made with the
   // shared parse carry it as a validity flag.

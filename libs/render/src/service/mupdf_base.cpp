@@ -52,13 +52,14 @@ void SpinLock::lock() noexcept {
   }
 }
 
-std::shared_ptr<MupdfBase> MupdfBase::create(std::uint64_t memory_budget) {
+std::shared_ptr<MupdfBase> MupdfBase::create(std::shared_ptr<MemoryBudget> budget, std::size_t store_bytes) {
   std::shared_ptr<MupdfBase> base(new MupdfBase());
-  base->budget_ = std::make_unique<MemoryBudget>(memory_budget);
+  base->budget_ = budget ? std::move(budget) : std::make_shared<MemoryBudget>(render_memory_budget);
   base->locks_context_.user = &base->locks_;
   base->locks_context_.lock = lock_fn;
   base->locks_context_.unlock = unlock_fn;
-  const std::size_t store = static_cast<std::size_t>(std::min<std::uint64_t>(interpreter_store_bytes, memory_budget / 4));
+  const std::size_t store =
+      static_cast<std::size_t>(std::min<std::uint64_t>(store_bytes, base->budget_->limit() / 4));
   base->base_ = fz_new_context(base->budget_->alloc(), &base->locks_context_, store);
   if (base->base_ == nullptr) return nullptr;
   fz_set_error_callback(base->base_, ignore_error, nullptr);

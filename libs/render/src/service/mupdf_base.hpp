@@ -1,8 +1,11 @@
-// The MuPDF contexts of the library. One base context per handle or service
-// holds the shared parts (object store, glyph cache, fonts, and real locks so
-// that contexts cloned from it may run on several threads at once). Each
-// thread that touches MuPDF works in its own clone. Holders of a clone keep
-// the base alive, so the base goes last.
+// The MuPDF contexts of the library. A base context holds the shared parts
+// (object store, glyph cache, fonts, and real locks so that contexts cloned
+// from it may run on several threads at once); each thread that touches MuPDF
+// works in its own clone. A handle has one base; each render worker has one of
+// its own, since MuPDF takes the base's allocation lock around every
+// allocation and reference count, which workers sharing a base would queue
+// on. The bases of one service share its memory budget. Holders of a clone
+// keep the base alive, so the base goes last.
 #pragma once
 
 #include <array>
@@ -53,8 +56,11 @@ struct LockSet {
 class MupdfBase {
  public:
   // None when MuPDF cannot create a context (out of memory). Every context
-  // cloned from the base allocates within `memory_budget` bytes.
-  static std::shared_ptr<MupdfBase> create(std::uint64_t memory_budget = render_memory_budget);
+  // cloned from the base allocates within `budget` (a budget of its own of
+  // `render_memory_budget` bytes when none is given), and its object store
+  // holds at most `store_bytes`.
+  static std::shared_ptr<MupdfBase> create(std::shared_ptr<MemoryBudget> budget = nullptr,
+                                           std::size_t store_bytes = interpreter_store_bytes);
   ~MupdfBase();
   MupdfBase(const MupdfBase&) = delete;
   MupdfBase& operator=(const MupdfBase&) = delete;
@@ -66,14 +72,14 @@ class MupdfBase {
   static fz_font* builtin_face(fz_context* ctx, const fonts::BuiltinFont& face);
   static fz_font* standard_face(fz_context* ctx, std::uint8_t number);
 
-  const MemoryBudget& budget() const { return *budget_; }
+  const std::shared_ptr<MemoryBudget>& budget() const { return budget_; }
 
  private:
   friend class InterpreterContext;
   MupdfBase() = default;
   fz_context* clone();
 
-  std::unique_ptr<MemoryBudget> budget_;  // outlives the contexts that allocate through it
+  std::shared_ptr<MemoryBudget> budget_;  // outlives the contexts that allocate through it
   LockSet locks_;
   fz_locks_context locks_context_{};
   fz_context* base_ = nullptr;

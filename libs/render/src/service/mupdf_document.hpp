@@ -78,6 +78,8 @@ class MupdfDocument {
                                              const ParseBounds& bounds);
 
   pdf_document* document() const { return doc_; }
+  // The base whose clones may work in the document.
+  const MupdfBase* base() const { return own_ ? own_->base().get() : nullptr; }
   // MuPDF's own count of pages.
   std::uint64_t page_count() const { return page_count_; }
 

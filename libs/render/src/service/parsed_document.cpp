@@ -1,5 +1,7 @@
 #include "service/parsed_document.hpp"
 
+#include <algorithm>
+
 #include "service/job_limits.hpp"
 #include "render/limits.hpp"
 
@@ -30,41 +32,38 @@ ParsedDocument::~ParsedDocument() {
   free_.clear();
 }
 
-DocumentLease ParsedDocument::lease(const Flag* cancel, const Flag* stop) {
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    if (!free_.empty()) {
-      std::unique_ptr<MupdfDocument> document = std::move(free_.back());
-      free_.pop_back();
+DocumentLease ParsedDocument::lease(const std::shared_ptr<MupdfBase>& base, const Flag* cancel, const Flag* stop) {
+  if (!base) return {};
+  {
+    std::lock_guard lock(mutex_);
+    // The most recently used document of the base first: its caches are warm.
+    for (auto it = free_.rbegin(); it != free_.rend(); ++it) {
+      if ((*it)->base() != base.get()) continue;
+      std::unique_ptr<MupdfDocument> document = std::move(*it);
+      free_.erase(std::next(it).base());
       return DocumentLease(shared_from_this(), std::move(document));
     }
     if ((cancel != nullptr && cancel->get()) || (stop != nullptr && stop->get())) return {};
-    if (!opening_failed_) {
-      open_ += 1;
-      opened_ += 1;
-      lock.unlock();
-      std::unique_ptr<MupdfDocument> made;
-      const std::string* password = has_password_ ? &password_ : nullptr;
-      made = MupdfDocument::open(base_, bytes_, password, fonts_, ParseBounds{time_limit_, stop});
-      lock.lock();
-      if (made) return DocumentLease(shared_from_this(), std::move(made));
-      open_ -= 1;
-      if ((cancel != nullptr && cancel->get()) || (stop != nullptr && stop->get())) return {};
-      // The file parsed once, so the failure is one of resources: make do
-      // with the documents there are, or give up when there are none.
-      if (open_ == 0) return {};
-      opening_failed_ = true;
-      continue;
-    }
-    freed_.wait_for(lock, parse_wait_slice);
+    open_ += 1;
+    opened_ += 1;
   }
+  // Each base serves one thread, which holds one document at a time: a new
+  // one is needed. The file parsed once, so a failure here is one of
+  // resources (memory, time) or a stop.
+  const std::string* password = has_password_ ? &password_ : nullptr;
+  std::unique_ptr<MupdfDocument> made =
+      MupdfDocument::open(base, bytes_, password, fonts_, ParseBounds{time_limit_, stop});
+  if (made) return DocumentLease(shared_from_this(), std::move(made));
+  std::lock_guard lock(mutex_);
+  open_ -= 1;
+  return {};
 }
 
 void ParsedDocument::give_back(std::unique_ptr<MupdfDocument> document) {
   std::unique_ptr<MupdfDocument> dropped;
   {
     std::lock_guard lock(mutex_);
-    const MemoryBudget& budget = base_->budget();
+    const MemoryBudget& budget = *base_->budget();
     if (open_ > 1 && budget.used() > budget.limit() / 100 * spare_document_budget_percent) {
       dropped = std::move(document);
       open_ -= 1;
@@ -73,7 +72,6 @@ void ParsedDocument::give_back(std::unique_ptr<MupdfDocument> document) {
       free_.push_back(std::move(document));
     }
   }
-  freed_.notify_one();
 }
 
 void ParsedDocument::drop_idle(std::chrono::steady_clock::duration idle) {
@@ -87,7 +85,6 @@ void ParsedDocument::drop_idle(std::chrono::steady_clock::duration idle) {
         dropped.push_back(std::move(*it));
         it = free_.erase(it);
         open_ -= 1;
-        opening_failed_ = false;
       } else {
         ++it;
       }

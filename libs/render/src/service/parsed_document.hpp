@@ -9,7 +9,6 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -51,10 +50,10 @@ class ParsedDocument : public std::enable_shared_from_this<ParsedDocument> {
 
   std::uint64_t page_count() const { return page_count_; }
 
-  // A document for the caller alone: a free one, else a new one. When no new
-  // one can be opened (memory, time), waits for one to come free; none when
-  // `cancel` or `stop` is raised first.
-  DocumentLease lease(const Flag* cancel, const Flag* stop);
+  // A document for the caller alone, made in `base` (the caller's contexts
+  // are clones of it): a free one, else a new one; none when `cancel` or
+  // `stop` is raised first or no new one can be opened (memory, time).
+  DocumentLease lease(const std::shared_ptr<MupdfBase>& base, const Flag* cancel, const Flag* stop);
 
   // Drops free documents beyond one that have been idle for at least `idle`.
   void drop_idle(std::chrono::steady_clock::duration idle);
@@ -71,7 +70,7 @@ class ParsedDocument : public std::enable_shared_from_this<ParsedDocument> {
   ParsedDocument() = default;
   void give_back(std::unique_ptr<MupdfDocument> document);
 
-  std::shared_ptr<MupdfBase> base_;
+  std::shared_ptr<MupdfBase> base_;  // the first document's
   cos::SharedBytes bytes_;
   std::string password_;
   bool has_password_ = false;
@@ -80,11 +79,9 @@ class ParsedDocument : public std::enable_shared_from_this<ParsedDocument> {
   std::uint64_t page_count_ = 0;
 
   std::mutex mutex_;
-  std::condition_variable freed_;
   std::vector<std::unique_ptr<MupdfDocument>> free_;  // the most recently used last
   std::size_t open_ = 0;
   std::uint64_t opened_ = 0;
-  bool opening_failed_ = false;  // a further document could not be opened: wait for free ones
 };
 
 // Parses the bytes (in place; the parse keeps them) with the password, within

@@ -67,7 +67,7 @@ RenderResult PdfHandle::render_page(const RenderRequest& request) {
   auto warnings = std::make_shared<WarningRecord>();
   const JobSettings settings = settings_for_job(h.settings, warnings);
   PageJobOutput output;
-  if (DocumentLease document = h.parsed->lease(nullptr, nullptr)) {
+  if (DocumentLease document = h.parsed->lease(h.base, nullptr, nullptr)) {
     output = run_page_job(*h.context, *document, settings, h.options, request);
   } else {
     output = FailedOutput{"the document could not be parsed", false};
@@ -86,7 +86,7 @@ std::expected<PageText, std::string> PdfHandle::extract_text(std::uint64_t page,
   if (!h.parsed) return std::unexpected(std::string("the document could not be parsed"));
   if (h.counters.text_jobs != UINT64_MAX) h.counters.text_jobs += 1;
   try {
-    DocumentLease document = h.parsed->lease(nullptr, nullptr);
+    DocumentLease document = h.parsed->lease(h.base, nullptr, nullptr);
     if (!document) return std::unexpected(std::string("the document could not be parsed"));
     JobLimits limits;
     limits.memory_cap = page_job_memory_cap;

@@ -20,7 +20,10 @@ class Worker {
   explicit Worker(WorkerArgs args) : a_(std::move(args)) {}
 
   void run() {
-    context_ = InterpreterContext::create(a_.pool->mupdf);
+    // A base of its own: workers sharing one would queue on its allocation
+    // lock. The budget is the service's.
+    if (a_.pool->mupdf) base_ = MupdfBase::create(a_.pool->mupdf->budget(), worker_store_bytes);
+    context_ = InterpreterContext::create(base_);
     warnings_ = std::make_shared<WarningRecord>();
     while (step()) {
     }
@@ -84,7 +87,7 @@ class Worker {
     // The parse's document for this thread alone (still in the parse phase:
     // opening one is a parse, held to its own time limit).
     if (parse_) {
-      lease_ = parse_->lease(cancel.get(), a_.stop.get());
+      lease_ = parse_->lease(base_, cancel.get(), a_.stop.get());
       if (!lease_ && stopping(cancel)) {
         drop_parse();
         if (!release_slot()) return false;
@@ -219,9 +222,9 @@ class Worker {
   }
 
   std::shared_ptr<ParsedDocument> parse() {
-    if (!a_.pool->mupdf) return nullptr;
+    if (!base_) return nullptr;
     const ParseBounds bounds{std::chrono::nanoseconds(a_.pool->parse_time_limit.load()), a_.stop.get()};
-    return parse_document(a_.pool->mupdf, a_.bytes, a_.options.password.get(), bounds);
+    return parse_document(base_, a_.bytes, a_.options.password.get(), bounds);
   }
 
   // With no job: sleeps on the doorbell; false ends the thread. While the
@@ -280,6 +283,7 @@ class Worker {
   }
 
   WorkerArgs a_;
+  std::shared_ptr<MupdfBase> base_;
   std::unique_ptr<InterpreterContext> context_;
   std::shared_ptr<WarningRecord> warnings_;
   std::shared_ptr<ParsedDocument> parse_;

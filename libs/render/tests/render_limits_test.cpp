@@ -1,0 +1,165 @@
+// The bounds on the interpreter: parse time limits, memory budgets, and the
+// documents the workers of one parse use.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "render/limits.hpp"
+#include "render/pdf_handle.hpp"
+#include "render/render_service.hpp"
+#include "service/job_hooks.hpp"
+#include "service/mupdf_base.hpp"
+#include "service/page_job.hpp"
+#include "service/parsed_document.hpp"
+#include "test_pdf.hpp"
+
+using namespace quill;
+using namespace std::chrono_literals;
+
+namespace {
+
+render::RenderRequest whole(std::uint64_t page) {
+  render::RenderRequest r;
+  r.page = page;
+  r.scale = 0.5f;
+  return r;
+}
+
+std::string pages_pdf(int count) {
+  std::vector<test::TestPage> pages;
+  for (int i = 0; i < count; ++i) pages.push_back({612, 792, test::page_text(72, 700, "Page")});
+  return test::build_pdf(pages);
+}
+
+std::size_t finish(render::RenderService& service) {
+  std::vector<render::WorkerThread> handles = std::move(service).into_worker_handles();
+  while (render::prune_finished_workers(handles) > 0) std::this_thread::sleep_for(1ms);
+  return handles.size();
+}
+
+// A clock the tests move: while jumping, every reading is an hour after the
+// one before, so each deadline has passed by the next reading.
+std::atomic<bool> clock_jumped{false};
+std::atomic<std::int64_t> clock_hours{0};
+std::chrono::steady_clock::time_point test_clock() {
+  if (clock_jumped.load()) clock_hours += 1;
+  return std::chrono::steady_clock::now() + std::chrono::hours(clock_hours.load());
+}
+
+class ClockGuard {
+ public:
+  ClockGuard() { render::set_deadline_clock(&test_clock); }
+  ~ClockGuard() {
+    clock_jumped = false;
+    render::set_deadline_clock(nullptr);
+  }
+};
+
+TEST(ParseLimits, AParsePastItsTimeLimitFailsAsAFailedParse) {
+  ClockGuard guard;
+  const std::string pdf = pages_pdf(2);
+  clock_jumped = true;
+  render::PdfHandle handle(test::shared(pdf), {});
+  EXPECT_FALSE(handle.is_parsed());
+  EXPECT_EQ(*handle.render_page(whole(0)).error, "the document could not be parsed");
+
+  render::RenderService service(test::shared(pdf), 2, {}, false);
+  service.request({whole(0), whole(1)});
+  std::vector<render::RenderResult> results;
+  while (results.size() < 2) {
+    if (auto r = service.poll()) results.push_back(std::move(*r));
+    else std::this_thread::sleep_for(1ms);
+  }
+  for (const auto& r : results) {
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(*r.error, "the document could not be parsed");
+  }
+  EXPECT_EQ(finish(service), 0u);
+
+  // Within its limit the same file parses.
+  clock_jumped = false;
+  EXPECT_TRUE(render::PdfHandle(test::shared(pdf), {}).is_parsed());
+}
+
+// Workers held inside their jobs until all of them are.
+std::atomic<int> held{0};
+std::atomic<bool> release_held{false};
+void hold_all(const render::RenderRequest&, const render::Flag*, const render::Flag*) {
+  held += 1;
+  while (!release_held.load()) std::this_thread::sleep_for(1ms);
+}
+
+TEST(ParseLimits, WorkersShareOneParseEachInADocumentOfItsOwn) {
+  render::set_page_job_hook(&hold_all);
+  render::RenderService service(test::shared(pages_pdf(4)), 4, {}, false);
+  service.request({whole(0), whole(1), whole(2), whole(3)});
+  // All four are inside a page job at once.
+  while (held.load() < 4) std::this_thread::sleep_for(1ms);
+  std::shared_ptr<render::ParsedDocument> parse = service.pool()->shared_parse.lock()->parse;
+  ASSERT_TRUE(parse);
+  EXPECT_EQ(parse->document_count(), 4u);
+  EXPECT_EQ(service.pool()->counters.parses.load(), 1u);
+  release_held = true;
+  std::size_t done = 0;
+  while (done < 4) {
+    if (auto r = service.poll()) {
+      EXPECT_FALSE(r->error) << *r->error;
+      ++done;
+    } else {
+      std::this_thread::sleep_for(1ms);
+    }
+  }
+  render::set_page_job_hook(nullptr);
+  // Spare documents go when idle; one stays.
+  parse->drop_idle(0s);
+  EXPECT_EQ(parse->document_count(), 1u);
+  EXPECT_EQ(finish(service), 0u);
+}
+
+std::string stream_object(const std::string& entries, const std::string& data) {
+  return "<< " + entries + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+TEST(MemoryBudget, APagePastTheBudgetFailsAndTheOthersGoOn) {
+  // Forms drawing one another: a million fills, whose display list needs far
+  // more than the budget.
+  std::vector<std::string> forms = {stream_object("/Type /XObject /Subtype /Form /BBox [0 0 10 10]", "0 0 1 1 re f")};
+  for (int k = 1; k <= 6; ++k) {
+    std::string draw;
+    for (int i = 0; i < 10; ++i) draw += "/X Do ";
+    forms.push_back(stream_object("/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << /XObject << /X " +
+                                      std::to_string(4 + k - 1) + " 0 R >> >>",
+                                  draw));
+  }
+  test::TestPage bomb{612, 792, "/X Do"};
+  bomb.resources = "<< /XObject << /X " + std::to_string(4 + 6) + " 0 R >> >>";
+  const std::string pdf = test::build_pdf({bomb, {612, 792, test::page_text(72, 700, "Fine")}}, forms);
+
+  auto budget = std::make_shared<render::MemoryBudget>(16u * 1024 * 1024);
+  auto base = render::MupdfBase::create(budget, 1024 * 1024);
+  ASSERT_TRUE(base);
+  auto context = render::InterpreterContext::create(base);
+  ASSERT_TRUE(context);
+  const cos::SharedBytes bytes = test::shared(pdf);
+  auto parsed = render::parse_document(base, bytes, nullptr);
+  ASSERT_TRUE(parsed);
+  render::DocumentLease document = parsed->lease(base, nullptr, nullptr);
+  ASSERT_TRUE(document);
+  auto warnings = std::make_shared<render::WarningRecord>();
+  const render::JobSettings settings =
+      render::settings_for_job(render::make_interpreter_settings(nullptr, 0), warnings);
+  const render::HandleOptions options;
+
+  const render::PageJobOutput failed = render::run_page_job(*context, *document, settings, options, whole(0));
+  ASSERT_TRUE(std::holds_alternative<render::FailedOutput>(failed));
+  EXPECT_TRUE(std::get<render::FailedOutput>(failed).message.starts_with("renderer crashed on page 1: "))
+      << std::get<render::FailedOutput>(failed).message;
+  EXPECT_LE(budget->used(), budget->limit());
+
+  const render::PageJobOutput fine = render::run_page_job(*context, *document, settings, options, whole(1));
+  EXPECT_TRUE(std::holds_alternative<render::RasterOutput>(fine));
+}
+
+}  // namespace
