@@ -108,6 +108,8 @@ void TextCapture::draw_glyph(const GlyphDrawing& g, GlyphPainting painting) {
   }
   std::string text = g.unicode.value_or(std::string());
   if (!span && !unicode::has_printable(text)) return;
+  // A ligature glyph is its letters, so that search and copy see words.
+  if (auto letters = unicode::ligature_letters(text)) text = std::string(*letters);
   if (text_debug_enabled()) {
     write_debug_line(fmt::format("{} {} transform={} glyph_transform={}\n", kind, quoted(text),
                                  matrix_text(g.transform), matrix_text(g.glyph_transform)));

@@ -43,4 +43,15 @@ std::string_view trim_white_space(std::string_view text) {
   return text.substr(start, end - start);
 }
 
+std::optional<std::string_view> ligature_letters(std::string_view text) {
+  // U+FB00 to U+FB06 are EF AC 80 to EF AC 86 in UTF-8.
+  if (text.size() != 3 || static_cast<unsigned char>(text[0]) != 0xEF || static_cast<unsigned char>(text[1]) != 0xAC) {
+    return std::nullopt;
+  }
+  static constexpr std::string_view letters[] = {"ff", "fi", "fl", "ffi", "ffl", "st", "st"};
+  const unsigned last = static_cast<unsigned char>(text[2]);
+  if (last < 0x80 || last > 0x86) return std::nullopt;
+  return letters[last - 0x80];
+}
+
 }  // namespace quill::render::unicode

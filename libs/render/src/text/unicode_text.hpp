@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <optional>
 #include <string_view>
 
 namespace quill::render::unicode {
@@ -59,5 +60,9 @@ inline bool has_right_to_left(std::string_view text) { return any_code_point(tex
 
 // `text` without White_Space at either end.
 std::string_view trim_white_space(std::string_view text);
+
+// The letters of a Latin presentation-form ligature (U+FB00 to U+FB06) when
+// `text` is exactly one of them ("\uFB01" gives "fi"); none otherwise.
+std::optional<std::string_view> ligature_letters(std::string_view text);
 
 }  // namespace quill::render::unicode
