@@ -21,6 +21,23 @@ const fonts::BuiltinFont* first_with(const std::vector<const fonts::BuiltinFont*
   return nullptr;
 }
 
+// Descriptor flags: the font uses symbols outside the standard Latin set, or
+// only characters of it.
+constexpr std::uint32_t flag_symbolic = 0x4;
+constexpr std::uint32_t flag_nonsymbolic = 0x20;
+constexpr std::uint8_t symbol_face = 12;
+constexpr std::uint8_t dingbats_face = 13;
+
+// Whether the name is the face's own: after a subset tag, with a style suffix
+// ("Symbol,Bold", "Symbol-Italic") or a foundry's ending ("SymbolMT").
+bool names_face(std::string_view name, std::uint8_t face) {
+  std::string base = ascii_lower(strip_subset_tag(name));
+  if (const auto cut = base.find_first_of(",-"); cut != std::string::npos) base.resize(cut);
+  if (base.ends_with("mt") || base.ends_with("ps")) base.resize(base.size() - 2);
+  if (face == symbol_face) return base == "symbol";
+  return base == "zapfdingbats" || base == "itczapfdingbats" || base == "dingbats";
+}
+
 }  // namespace
 
 std::string_view strip_subset_tag(std::string_view name) {
@@ -71,6 +88,12 @@ RendererFace renderer_face_for(const NonEmbeddedFont& font) {
   }
   const fonts::Substitution s = fonts::substitution_for(name, std::nullopt, font.flags, false);
   if (const auto* standard = std::get_if<fonts::StandardFace>(&s.substitute)) {
+    // A symbol face draws Latin text as Greek letters or dingbats: only fonts
+    // that are that face, or say they are symbolic, get it.
+    if (standard->number == symbol_face || standard->number == dingbats_face) {
+      const bool symbolic = (font.flags & flag_symbolic) != 0 && (font.flags & flag_nonsymbolic) == 0;
+      if (!symbolic && !names_face(name, standard->number)) return {};
+    }
     return {RendererFace::Kind::Standard, standard->number, nullptr};
   }
   if (const auto* builtin = std::get_if<const fonts::BuiltinFont*>(&s.substitute)) {
