@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "render/inspect_document.hpp"
 #include "render/limits.hpp"
 #include "render/pdf_handle.hpp"
 #include "render/render_service.hpp"
@@ -160,6 +161,44 @@ TEST(MemoryBudget, APagePastTheBudgetFailsAndTheOthersGoOn) {
 
   const render::PageJobOutput fine = render::run_page_job(*context, *document, settings, options, whole(1));
   EXPECT_TRUE(std::holds_alternative<render::RasterOutput>(fine));
+}
+
+}  // namespace
+
+namespace {
+
+// The renderer and inspection count the pages a walk of the tree reaches.
+TEST(PageCount, TheRendererAndInspectionCountThePagesTheTreeReaches) {
+  const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>";
+  struct Case {
+    const char* name;
+    std::vector<std::string> objects;
+    std::uint64_t pages;
+  };
+  const Case cases[] = {
+      {"a /Count of billions over one page",
+       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 9999999999 >>", page},
+       1},
+      {"a subtree that refers back into itself",
+       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>", page,
+        "<< /Type /Pages /Kids [5 0 R] /Count 1 >>", "<< /Type /Pages /Kids [4 0 R] /Count 1 >>"},
+       1},
+      {"two pages",
+       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>", page, page},
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const cos::SharedBytes bytes = test::shared(test::assemble_pdf(c.objects));
+    render::PdfHandle handle(bytes, {});
+    ASSERT_TRUE(handle.is_parsed());
+    EXPECT_EQ(handle.page_count(), c.pages);
+    auto inspected = render::inspect_document(bytes, std::nullopt);
+    ASSERT_TRUE(inspected);
+    EXPECT_EQ(inspected->pages.size(), c.pages);
+    // Text of every page ends.
+    for (std::uint64_t p = 0; p < handle.page_count(); ++p) EXPECT_TRUE(handle.extract_text(p));
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 #include <fmt/format.h>
@@ -175,15 +176,20 @@ TEST(RenderService, WrongPasswordFailsEveryJob) {
   EXPECT_EQ(finish(service), 0u);
 }
 
+// Raster jobs of page 2 crash inside the page job.
+void crash_page_two(const render::RenderRequest& request, const render::Flag*, const render::Flag*) {
+  if (request.page == 1 && !request.text) throw std::runtime_error("boom");
+}
+
 TEST(RenderService, ACrashedPageIsNotTriedAgainForItsKind) {
-  std::string pdf = pages_pdf(1);
-  pdf.replace(pdf.find("/Count 1"), 8, "/Count 2");
+  render::set_page_job_hook(&crash_page_two);
+  const std::string pdf = pages_pdf(2);
   render::RenderService service(test::shared(pdf), 2, {}, false);
   service.request({whole(1)});
   auto crashed = poll_results(service, 1);
   ASSERT_EQ(crashed.size(), 1u);
   ASSERT_TRUE(crashed[0].error);
-  EXPECT_TRUE(crashed[0].error->starts_with("renderer crashed on page 2: ")) << *crashed[0].error;
+  EXPECT_EQ(*crashed[0].error, "renderer crashed on page 2: boom");
 
   // Another raster of that page is skipped at once; its text still runs, and
   // the other page renders on a parse of its own.
@@ -198,6 +204,7 @@ TEST(RenderService, ACrashedPageIsNotTriedAgainForItsKind) {
       EXPECT_FALSE(r.error) << *r.error;
     }
   }
+  render::set_page_job_hook(nullptr);
   EXPECT_EQ(finish(service), 0u);
 }
 

@@ -6,6 +6,7 @@
 
 #include "service/job_hooks.hpp"
 #include "service/job_limits.hpp"
+#include "service/page_tree_walk.hpp"
 #include "render/limits.hpp"
 
 namespace quill::render {
@@ -93,7 +94,8 @@ const FontFacts* MupdfDocument::font_facts(fz_context* ctx, const std::string& n
 
 std::unique_ptr<MupdfDocument> MupdfDocument::open(const std::shared_ptr<MupdfBase>& base,
                                                    const cos::SharedBytes& bytes, const std::string* password,
-                                                   std::shared_ptr<FontFactsTable> fonts, const ParseBounds& bounds) {
+                                                   std::shared_ptr<FontFactsTable> fonts, const ParseBounds& bounds,
+                                                   std::optional<std::uint64_t> known_pages) {
   try {
     std::unique_ptr<MupdfDocument> parsed(new MupdfDocument());
     parsed->bytes_ = bytes;
@@ -113,7 +115,6 @@ std::unique_ptr<MupdfDocument> MupdfDocument::open(const std::shared_ptr<MupdfBa
 
     pdf_document* doc = nullptr;
     int authenticated = 0;
-    int pages = 0;
     // A parse is bounded like a page job: MuPDF's repair of a damaged file
     // can otherwise run for minutes.
     JobLimits limits;
@@ -130,11 +131,16 @@ std::unique_ptr<MupdfDocument> MupdfDocument::open(const std::shared_ptr<MupdfBa
       if (!authenticated && doc->crypt != nullptr && pdf_crypt_revision(ctx, doc->crypt) >= 5) {
         authenticated = pdf_authenticate_password(ctx, doc, cprepared);
       }
-      if (authenticated) pages = pdf_count_pages(ctx, doc);
     });
     parsed->doc_ = doc;  // dropped with `parsed` when the parse fails below
-    if (failed || doc == nullptr || !authenticated || pages < 0 || limits.ended) return nullptr;
-    parsed->page_count_ = static_cast<std::uint64_t>(pages);
+    if (failed || doc == nullptr || !authenticated || limits.ended) return nullptr;
+    if (known_pages) {
+      parsed->page_count_ = *known_pages;
+    } else {
+      const std::optional<std::uint64_t> pages = count_reachable_pages(ctx, doc);
+      if (!pages || limits.ended) return nullptr;
+      parsed->page_count_ = *pages;
+    }
     return parsed;
   } catch (...) {
     return nullptr;

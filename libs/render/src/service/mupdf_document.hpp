@@ -72,15 +72,18 @@ class MupdfDocument {
   // empty one when none is given). None when the file cannot be opened, the
   // password is wrong, the bounds are passed, or MuPDF fails in any way; a C++
   // failure inside is caught as well. `fonts` is shared with the other
-  // documents of the same file.
+  // documents of the same file. The pages are counted by walking the page
+  // tree (page_tree_walk.hpp) unless the count is known from an earlier
+  // document of the file.
   static std::unique_ptr<MupdfDocument> open(const std::shared_ptr<MupdfBase>& base, const cos::SharedBytes& bytes,
                                              const std::string* password, std::shared_ptr<FontFactsTable> fonts,
-                                             const ParseBounds& bounds);
+                                             const ParseBounds& bounds,
+                                             std::optional<std::uint64_t> known_pages = std::nullopt);
 
   pdf_document* document() const { return doc_; }
   // The base whose clones may work in the document.
   const MupdfBase* base() const { return own_ ? own_->base().get() : nullptr; }
-  // MuPDF's own count of pages.
+  // The pages the page tree reaches.
   std::uint64_t page_count() const { return page_count_; }
 
   // Held while MuPDF works in the document.

@@ -52,7 +52,7 @@ DocumentLease ParsedDocument::lease(const std::shared_ptr<MupdfBase>& base, cons
   // resources (memory, time) or a stop.
   const std::string* password = has_password_ ? &password_ : nullptr;
   std::unique_ptr<MupdfDocument> made =
-      MupdfDocument::open(base, bytes_, password, fonts_, ParseBounds{time_limit_, stop});
+      MupdfDocument::open(base, bytes_, password, fonts_, ParseBounds{time_limit_, stop}, page_count_);
   if (made) return DocumentLease(shared_from_this(), std::move(made));
   std::lock_guard lock(mutex_);
   open_ -= 1;
