@@ -9,14 +9,24 @@
 namespace quill::render {
 namespace {
 
-std::optional<Destination> bookmark_destination(const InspectContext& context, const cos::Dictionary& bookmark) {
+// The bookmark's page in this document, or the other file it goes into.
+void read_target(const InspectContext& context, const cos::Dictionary& bookmark, OutlineNode& node) {
   if (const cos::Object* dest = bookmark.get("Dest")) {
-    if (auto found = resolve_destination(context, *dest, 0)) return found;
+    if (auto found = resolve_destination(context, *dest, 0)) {
+      node.destination = std::move(found);
+      return;
+    }
   }
-  if (const cos::Dictionary* action = entry_dictionary(context.source, bookmark, "A")) {
-    if (const cos::Object* d = action->get("D")) return resolve_destination(context, *d, 0);
+  const cos::Dictionary* action = entry_dictionary(context.source, bookmark, "A");
+  if (action == nullptr) return;
+  const auto type = name_value(context.source, *action, "S");
+  // Only a GoTo action's /D names a page of this document; a GoToR or Launch
+  // /D names one of the other file.
+  if (!type || *type == "GoTo") {
+    if (const cos::Object* d = action->get("D")) node.destination = resolve_destination(context, *d, 0);
+    return;
   }
-  return std::nullopt;
+  if (*type == "GoToR" || *type == "Launch") node.remote = parse_remote_go_to(context, *action);
 }
 
 struct Record {
@@ -77,7 +87,7 @@ void collect_outline(const InspectContext& context, const cos::Dictionary& catal
     }
     slots.back() = bookmark->get("Next");
     OutlineNode node;
-    node.destination = bookmark_destination(context, *bookmark);
+    read_target(context, *bookmark, node);
     const std::size_t depth = slots.size() - 1;
     if (const cos::Object* child = bookmark->get("First")) {
       if (slots.size() >= max_outline_levels) {
