@@ -27,6 +27,19 @@ void DocumentLease::reset() {
   owner_.reset();
 }
 
+void DocumentLease::discard() {
+  if (owner_ && document_) {
+    document_.reset();
+    owner_->forget_one();
+  }
+  owner_.reset();
+}
+
+void ParsedDocument::forget_one() {
+  std::lock_guard lock(mutex_);
+  if (open_ > 0) open_ -= 1;
+}
+
 ParsedDocument::~ParsedDocument() {
   // The documents go before the base they were made from (they hold it).
   free_.clear();

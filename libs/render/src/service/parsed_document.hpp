@@ -36,6 +36,8 @@ class DocumentLease {
   MupdfDocument& operator*() const { return *document_; }
   MupdfDocument* operator->() const { return document_.get(); }
   void reset();
+  // Drops the document instead of giving it back (its base is going away).
+  void discard();
 
  private:
   std::shared_ptr<ParsedDocument> owner_;
@@ -69,6 +71,7 @@ class ParsedDocument : public std::enable_shared_from_this<ParsedDocument> {
   friend class DocumentLease;
   ParsedDocument() = default;
   void give_back(std::unique_ptr<MupdfDocument> document);
+  void forget_one();
 
   std::shared_ptr<MupdfBase> base_;  // the first document's
   cos::SharedBytes bytes_;

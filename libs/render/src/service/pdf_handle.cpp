@@ -1,6 +1,10 @@
 #include "render/pdf_handle.hpp"
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -11,6 +15,7 @@
 #include "service/parsed_document.hpp"
 #include "render/limits.hpp"
 #include "render/crash_message.hpp"
+#include "render/worker_thread.hpp"
 
 namespace quill::render {
 
@@ -97,6 +102,90 @@ std::expected<PageText, std::string> PdfHandle::extract_text(std::uint64_t page,
   } catch (...) {
     return std::unexpected(fmt::format("text extraction failed: {}", crash_message(std::current_exception())));
   }
+}
+
+std::vector<std::expected<PageText, std::string>> PdfHandle::extract_document_text(TextCaptureOptions options,
+                                                                                   std::size_t threads,
+                                                                                   const Flag* cancel) {
+  Impl& h = *impl_;
+  using PageResult = std::expected<PageText, std::string>;
+  const std::uint64_t pages = page_count();
+  std::vector<PageResult> out;
+  if (!h.parsed || !h.context) return out;
+  out.resize(pages, PageResult(std::unexpected(std::string())));
+  h.counters.text_jobs = pages > UINT64_MAX - h.counters.text_jobs ? UINT64_MAX : h.counters.text_jobs + pages;
+
+  const auto raised = [cancel] { return cancel != nullptr && cancel->get(); };
+  const auto cancelled = [](std::uint64_t page) { return fmt::format("page {} was cancelled", page + 1); };
+  std::atomic<std::uint64_t> next{0};
+  const std::shared_ptr<ParsedDocument> parsed = h.parsed;
+  const InterpreterSettings& settings = h.settings;
+  // Takes pages until none is left; each thread works in a document of its
+  // own base, leased once.
+  const auto work = [&](InterpreterContext& context, const std::shared_ptr<MupdfBase>& base, DocumentLease& document) {
+    for (std::uint64_t page = next++; page < pages; page = next++) {
+      if (raised()) {
+        out[page] = std::unexpected(cancelled(page));
+        continue;
+      }
+      if (!document) document = parsed->lease(base, cancel, nullptr);
+      if (!document) {
+        out[page] = std::unexpected(raised() ? cancelled(page) : std::string("the document could not be parsed"));
+        continue;
+      }
+      try {
+        JobLimits limits;
+        limits.memory_cap = page_job_memory_cap;
+        limits.stop = cancel;
+        JobLimitsScope scope(limits);
+        DocumentSession session(context, *document, nullptr, nullptr);
+        PageAccess access{context.get(), document->document(), pages, nullptr, &session};
+        PageResult text = capture_page_text(access, page, settings, options);
+        out[page] = raised() ? PageResult(std::unexpected(cancelled(page))) : std::move(text);
+      } catch (...) {
+        out[page] = std::unexpected(fmt::format("text extraction failed: {}", crash_message(std::current_exception())));
+      }
+    }
+  };
+
+  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t helpers = static_cast<std::size_t>(std::min<std::uint64_t>(threads, pages)) - (pages > 0 ? 1 : 0);
+  std::mutex mutex;
+  std::condition_variable finished;
+  std::size_t running = 0;
+  for (std::size_t i = 0; i < helpers; ++i) {
+    {
+      std::lock_guard lock(mutex);
+      running += 1;
+    }
+    auto thread = WorkerThread::spawn(fmt::format("brightfolio-text-{}", i), worker_stack_size, [&] {
+      {
+        std::shared_ptr<MupdfBase> base = MupdfBase::create(h.base ? h.base->budget() : nullptr, worker_store_bytes);
+        std::unique_ptr<InterpreterContext> context = InterpreterContext::create(base);
+        if (context) {
+          DocumentLease document;
+          work(*context, base, document);
+          // Nobody else works in this base's documents.
+          document.discard();
+        }
+      }
+      std::lock_guard lock(mutex);
+      running -= 1;
+      finished.notify_all();
+    });
+    if (!thread) {
+      std::lock_guard lock(mutex);
+      running -= 1;
+      break;
+    }
+  }
+  {
+    DocumentLease document;
+    work(*h.context, h.base, document);
+  }
+  std::unique_lock lock(mutex);
+  finished.wait(lock, [&] { return running == 0; });
+  return out;
 }
 
 bool PdfHandle::is_parsed() const { return impl_->parsed != nullptr; }
