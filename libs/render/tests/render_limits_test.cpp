@@ -65,6 +65,9 @@ TEST(ParseLimits, AParsePastItsTimeLimitFailsAsAFailedParse) {
   render::PdfHandle handle(test::shared(pdf), {});
   EXPECT_FALSE(handle.is_parsed());
   EXPECT_EQ(*handle.render_page(whole(0)).error, "the document could not be parsed");
+  auto inspected = render::inspect_document(test::shared(pdf), std::nullopt);
+  ASSERT_FALSE(inspected);
+  EXPECT_EQ(inspected.error().kind, render::InspectError::Kind::Unreadable);
 
   render::RenderService service(test::shared(pdf), 2, {}, false);
   service.request({whole(0), whole(1)});

@@ -38,26 +38,21 @@ constexpr const char* unreadable_text = "no readable page tree or cross-referenc
 
 }  // namespace
 
-std::expected<DocumentPages, PagesFailure> parse_document_pages(const cos::SharedBytes& bytes,
-                                                                const std::optional<std::string>& password,
-                                                                bool read_boxes) {
+PagesFailure pages_failure(const OpenFailure& f) {
+  switch (f.kind) {
+    case OpenFailure::Kind::PasswordRequired: return PagesFailure{InspectError::password_required()};
+    case OpenFailure::Kind::WrongPassword: return PagesFailure{InspectError::wrong_password()};
+    case OpenFailure::Kind::Encryption:
+      return PagesFailure{InspectError::unsupported_encryption("encryption not supported: " + f.message)};
+    case OpenFailure::Kind::Unreadable: break;
+  }
+  return PagesFailure{InspectError::unreadable(unreadable_text)};
+}
+
+std::expected<DocumentPages, PagesFailure> read_document_pages(MupdfReader& reader, bool read_boxes) {
   try {
-    // Bounded like the second reader, so that no file makes MuPDF hold
-    // more than `inspect_load_limit` bytes.
-    auto reader = MupdfReader::open(bytes, password, inspect_load_limit);
-    if (!reader) {
-      const OpenFailure& f = reader.error();
-      switch (f.kind) {
-        case OpenFailure::Kind::PasswordRequired: return std::unexpected(PagesFailure{InspectError::password_required()});
-        case OpenFailure::Kind::WrongPassword: return std::unexpected(PagesFailure{InspectError::wrong_password()});
-        case OpenFailure::Kind::Encryption:
-          return std::unexpected(PagesFailure{InspectError::unsupported_encryption("encryption not supported: " + f.message)});
-        case OpenFailure::Kind::Unreadable: break;
-      }
-      return std::unexpected(PagesFailure{InspectError::unreadable(unreadable_text)});
-    }
-    fz_context* ctx = (*reader)->ctx();
-    pdf_document* doc = (*reader)->document();
+    fz_context* ctx = reader.ctx();
+    pdf_document* doc = reader.document();
     int version = 0;
     auto failed = mupdf_try(ctx, [&] { version = pdf_version(ctx, doc); });
     if (failed) return std::unexpected(PagesFailure{InspectError::unreadable(unreadable_text)});
@@ -78,6 +73,20 @@ std::expected<DocumentPages, PagesFailure> parse_document_pages(const cos::Share
       }
     }
     return out;
+  } catch (...) {
+    return std::unexpected(PagesFailure{InspectError::unreadable(crash_message(std::current_exception())), true});
+  }
+}
+
+std::expected<DocumentPages, PagesFailure> parse_document_pages(const cos::SharedBytes& bytes,
+                                                                const std::optional<std::string>& password,
+                                                                bool read_boxes) {
+  try {
+    // Bounded like the second reader, so that no file makes MuPDF hold
+    // more than `inspect_load_limit` bytes.
+    auto reader = MupdfReader::open(bytes, password, inspect_load_limit);
+    if (!reader) return std::unexpected(pages_failure(reader.error()));
+    return read_document_pages(**reader, read_boxes);
   } catch (...) {
     return std::unexpected(PagesFailure{InspectError::unreadable(crash_message(std::current_exception())), true});
   }

@@ -11,6 +11,7 @@
 
 #include <cos/shared_bytes.hpp>
 
+#include "inspect/mupdf_reader.hpp"
 #include "render/inspection.hpp"
 
 namespace quill::render {
@@ -36,5 +37,11 @@ struct PagesFailure {
 std::expected<DocumentPages, PagesFailure> parse_document_pages(const cos::SharedBytes& bytes,
                                                                 const std::optional<std::string>& password,
                                                                 bool read_boxes);
+
+// The same over a document already open, which the caller may go on reading.
+std::expected<DocumentPages, PagesFailure> read_document_pages(MupdfReader& reader, bool read_boxes);
+
+// How a failed open is reported.
+PagesFailure pages_failure(const OpenFailure& failure);
 
 }  // namespace quill::render

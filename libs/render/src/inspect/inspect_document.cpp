@@ -41,11 +41,11 @@ std::optional<DocumentInspection> own_model_pass(const cos::SharedBytes& bytes,
   return report;
 }
 
-std::optional<DocumentInspection> second_model_pass(const cos::SharedBytes& bytes,
-                                                    const std::optional<std::string>& password,
+// MuPDF's reading, on the parse that read the pages.
+std::optional<DocumentInspection> second_model_pass(std::unique_ptr<MupdfReader> reader,
                                                     const DocumentInspection& structure_template,
                                                     DocumentInspection& basic) {
-  auto source = MupdfObjectSource::load(bytes, password);
+  auto source = MupdfObjectSource::from_reader(std::move(reader));
   if (!source) {
     basic.notes.push_back(
         fmt::format("Some document structure (bookmarks, comments, fields) could not be read: {}", source.error()));
@@ -61,7 +61,21 @@ std::optional<DocumentInspection> second_model_pass(const cos::SharedBytes& byte
 
 std::expected<DocumentInspection, InspectError> inspect_document(const cos::SharedBytes& bytes,
                                                                  const std::optional<std::string>& password) {
-  auto parsed = parse_document_pages(bytes, password, true);
+  // One MuPDF parse serves all that is read with MuPDF: the pages, and the
+  // structure when our own reading cannot serve.
+  std::unique_ptr<MupdfReader> reader;
+  std::expected<DocumentPages, PagesFailure> parsed = std::unexpected(PagesFailure{});
+  try {
+    auto opened = MupdfReader::open(bytes, password, inspect_load_limit);
+    if (opened) {
+      reader = std::move(*opened);
+      parsed = read_document_pages(*reader, true);
+    } else {
+      parsed = std::unexpected(pages_failure(opened.error()));
+    }
+  } catch (...) {
+    parsed = std::unexpected(PagesFailure{InspectError::unreadable(crash_message(std::current_exception())), true});
+  }
   if (!parsed) {
     if (parsed.error().crashed) {
       return std::unexpected(InspectError::unreadable(fmt::format("the parser crashed: {}", parsed.error().error.message)));
@@ -84,7 +98,7 @@ std::expected<DocumentInspection, InspectError> inspect_document(const cos::Shar
   std::optional<DocumentInspection> structure;
   try {
     structure = own_model_pass(bytes, password, structure_template);
-    if (!structure) structure = second_model_pass(bytes, password, structure_template, basic);
+    if (!structure) structure = second_model_pass(std::move(reader), structure_template, basic);
   } catch (...) {
     structure.reset();
     basic.notes.push_back(fmt::format("Document structure inspection crashed and was skipped: {}",

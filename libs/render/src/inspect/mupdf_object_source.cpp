@@ -73,8 +73,13 @@ std::expected<std::unique_ptr<MupdfObjectSource>, std::string> MupdfObjectSource
     const cos::SharedBytes& bytes, const std::optional<std::string>& password) {
   auto reader = MupdfReader::open(bytes, password, inspect_load_limit);
   if (!reader) return std::unexpected(open_failure_text(reader.error()));
+  return from_reader(std::move(*reader));
+}
+
+std::expected<std::unique_ptr<MupdfObjectSource>, std::string> MupdfObjectSource::from_reader(
+    std::unique_ptr<MupdfReader> reader) {
   std::unique_ptr<MupdfObjectSource> source(new MupdfObjectSource());
-  source->reader_ = std::move(*reader);
+  source->reader_ = std::move(reader);
   fz_context* ctx = source->reader_->ctx();
   pdf_document* doc = source->reader_->document();
 

@@ -23,6 +23,9 @@ class MupdfObjectSource final : public ObjectSource {
   // The reader's error text on failure.
   static std::expected<std::unique_ptr<MupdfObjectSource>, std::string> load(
       const cos::SharedBytes& bytes, const std::optional<std::string>& password);
+  // Over a document already open (whose objects it may have read).
+  static std::expected<std::unique_ptr<MupdfObjectSource>, std::string> from_reader(
+      std::unique_ptr<MupdfReader> reader);
 
   const cos::Dictionary& trailer() const override { return trailer_; }
   std::expected<const cos::Object*, SourceError> get_object(cos::ObjectId id) const override;

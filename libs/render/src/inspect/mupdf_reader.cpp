@@ -3,55 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "service/job_hooks.hpp"
+#include "service/job_limits.hpp"
+#include "render/limits.hpp"
+
 namespace quill::render {
 
-struct AllocationCounter {
-  std::uint64_t limit = 0;
-  std::uint64_t used = 0;
-};
-
 namespace {
-
-// Room before each block for its size, keeping MuPDF's alignment.
-constexpr std::size_t header_bytes = alignof(std::max_align_t);
-
-void* counted_malloc(void* user, size_t size) {
-  auto* counter = static_cast<AllocationCounter*>(user);
-  if (size > counter->limit - counter->used || size > SIZE_MAX - header_bytes) return nullptr;
-  auto* block = static_cast<unsigned char*>(std::malloc(size + header_bytes));
-  if (block == nullptr) return nullptr;
-  std::memcpy(block, &size, sizeof size);
-  counter->used += size;
-  return block + header_bytes;
-}
-
-void counted_free(void* user, void* p) {
-  if (p == nullptr) return;
-  auto* counter = static_cast<AllocationCounter*>(user);
-  auto* block = static_cast<unsigned char*>(p) - header_bytes;
-  size_t size = 0;
-  std::memcpy(&size, block, sizeof size);
-  counter->used -= size;
-  std::free(block);
-}
-
-void* counted_realloc(void* user, void* p, size_t size) {
-  if (p == nullptr) return counted_malloc(user, size);
-  if (size == 0) {
-    counted_free(user, p);
-    return nullptr;
-  }
-  auto* counter = static_cast<AllocationCounter*>(user);
-  auto* block = static_cast<unsigned char*>(p) - header_bytes;
-  size_t old = 0;
-  std::memcpy(&old, block, sizeof old);
-  if (size > old && (size - old > counter->limit - counter->used || size > SIZE_MAX - header_bytes)) return nullptr;
-  auto* grown = static_cast<unsigned char*>(std::realloc(block, size + header_bytes));
-  if (grown == nullptr) return nullptr;
-  std::memcpy(grown, &size, sizeof size);
-  counter->used = counter->used - old + size;
-  return grown + header_bytes;
-}
 
 void ignore_message(void*, const char*) {}
 
@@ -91,13 +49,8 @@ std::expected<std::unique_ptr<MupdfReader>, OpenFailure> MupdfReader::open(
     std::optional<std::uint64_t> memory_limit) {
   std::unique_ptr<MupdfReader> reader(new MupdfReader());
   reader->bytes_ = bytes;
-  if (memory_limit) {
-    reader->counter_ = std::make_unique<AllocationCounter>(AllocationCounter{*memory_limit, 0});
-    fz_alloc_context alloc{reader->counter_.get(), counted_malloc, counted_realloc, counted_free};
-    reader->ctx_ = fz_new_context(&alloc, nullptr, store_bytes);
-  } else {
-    reader->ctx_ = fz_new_context(nullptr, nullptr, store_bytes);
-  }
+  reader->budget_ = std::make_unique<MemoryBudget>(memory_limit.value_or(render_memory_budget));
+  reader->ctx_ = fz_new_context(reader->budget_->alloc(), nullptr, store_bytes);
   if (reader->ctx_ == nullptr) return std::unexpected(OpenFailure{OpenFailure::Kind::Unreadable, "out of memory"});
   fz_context* ctx = reader->ctx_;
   fz_set_error_callback(ctx, ignore_message, nullptr);
@@ -109,8 +62,12 @@ std::expected<std::unique_ptr<MupdfReader>, OpenFailure> MupdfReader::open(
   pdf_document* doc = nullptr;
   int needs_password = 0;
   int authenticated = 1;
+  // MuPDF's repair of a damaged file can otherwise run for minutes.
+  JobLimits limits;
+  limits.deadline = deadline_clock_now() + job_time_limit;
+  JobLimitsScope scope(limits);
   auto failed = mupdf_try(ctx, [&] {
-    fz_stream* stream = fz_open_memory(ctx, data.data(), data.size());
+    fz_stream* stream = open_limited_stream(ctx, data.data(), data.size());
     fz_try(ctx) { doc = pdf_open_document_with_stream(ctx, stream); }
     fz_always(ctx) { fz_drop_stream(ctx, stream); }
     fz_catch(ctx) { fz_rethrow(ctx); }
@@ -118,6 +75,7 @@ std::expected<std::unique_ptr<MupdfReader>, OpenFailure> MupdfReader::open(
     if (needs_password) authenticated = pdf_authenticate_password(ctx, doc, cpass);
   });
   reader->doc_ = doc;
+  if (!failed && limits.ended) failed = MupdfError{FZ_ERROR_GENERIC, "the time limit passed while opening the document"};
   if (failed || doc == nullptr) {
     const std::string message = failed ? failed->message : std::string("the document could not be opened");
     if (auto name = encryption_failure_name(message)) {

@@ -1,7 +1,8 @@
-// A document opened by MuPDF for inspection, in a context of its own. With a
-// memory limit the context's allocator counts every byte MuPDF holds and
-// refuses what would pass the limit, since MuPDF's loader has no such
-// option. One thread at a time; the file bytes are read in place and kept.
+// A document opened by MuPDF for inspection, in a context of its own. The
+// context's allocator counts every byte MuPDF holds and refuses what would
+// pass the memory limit (the render budget when none is given), since MuPDF's
+// loader has no such option, and the open itself is held to the job time
+// limit. One thread at a time; the file bytes are read in place and kept.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,7 @@
 
 namespace quill::render {
 
-struct AllocationCounter;
+class MemoryBudget;
 
 struct OpenFailure {
   enum class Kind : std::uint8_t { PasswordRequired, WrongPassword, Unreadable, Encryption };
@@ -43,7 +44,7 @@ class MupdfReader {
  private:
   MupdfReader();
 
-  std::unique_ptr<AllocationCounter> counter_;  // outlives the context that allocates through it
+  std::unique_ptr<MemoryBudget> budget_;  // outlives the context that allocates through it
   cos::SharedBytes bytes_;
   fz_context* ctx_ = nullptr;
   pdf_document* doc_ = nullptr;
