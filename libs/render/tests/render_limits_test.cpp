@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include <fmt/format.h>
 #include <chrono>
 #include <thread>
 
@@ -10,6 +15,7 @@
 #include "render/limits.hpp"
 #include "render/pdf_handle.hpp"
 #include "render/render_service.hpp"
+#include "service/decrypted_rewrite.hpp"
 #include "service/job_hooks.hpp"
 #include "service/mupdf_base.hpp"
 #include "service/page_job.hpp"
@@ -202,6 +208,46 @@ TEST(PageCount, TheRendererAndInspectionCountThePagesTheTreeReaches) {
     // Text of every page ends.
     for (std::uint64_t p = 0; p < handle.page_count(); ++p) EXPECT_TRUE(handle.extract_text(p));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// What MuPDF refuses of what our reader opens is shown from a decrypted copy
+// made by our writer: the copy renders as the file does.
+TEST(Encryption, ADecryptedRewriteRendersAsTheEncryptedFile) {
+  if (!test::have_program("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  const std::string plain = test::build_pdf({{612, 792, test::page_text(72, 700, "Secret words")}});
+  const auto dir = std::filesystem::temp_directory_path() / fmt::format("render-limits-{}", ::getpid());
+  std::filesystem::create_directories(dir);
+  {
+    std::ofstream out(dir / "plain.pdf", std::ios::binary);
+    out << plain;
+  }
+  const std::string command = fmt::format("qpdf --encrypt '' owner 256 -- '{}' '{}'", (dir / "plain.pdf").string(),
+                                          (dir / "locked.pdf").string());
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string locked = *test::read_file(dir / "locked.pdf");
+  std::filesystem::remove_all(dir);
+
+  EXPECT_FALSE(render::decrypted_rewrite(test::shared(plain), nullptr));
+  const std::string wrong = "wrong";
+  EXPECT_FALSE(render::decrypted_rewrite(test::shared(locked), &wrong));
+  const auto rewrite = render::decrypted_rewrite(test::shared(locked), nullptr);
+  ASSERT_TRUE(rewrite);
+  const auto span = rewrite->bytes();
+  EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(span.data()), span.size()).find("/Encrypt"),
+            std::string_view::npos);
+
+  render::PdfHandle original(test::shared(locked), {});
+  render::PdfHandle copy(*rewrite, {});
+  const render::RenderResult a = original.render_page(whole(0));
+  const render::RenderResult b = copy.render_page(whole(0));
+  ASSERT_FALSE(a.error);
+  ASSERT_FALSE(b.error);
+  EXPECT_EQ(a.pixels, b.pixels);
+  EXPECT_EQ(copy.extract_text(0)->words.size(), original.extract_text(0)->words.size());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cos/document.hpp>
 
 #include "inspect/document_pages.hpp"
+#include "service/decrypted_rewrite.hpp"
 #include "inspect/mupdf_object_source.hpp"
 #include "render/crash_message.hpp"
 #include "render/document_structure.hpp"
@@ -67,6 +68,13 @@ std::expected<DocumentInspection, InspectError> inspect_document(const cos::Shar
   std::expected<DocumentPages, PagesFailure> parsed = std::unexpected(PagesFailure{});
   try {
     auto opened = MupdfReader::open(bytes, password, inspect_load_limit);
+    if (!opened && opened.error().kind != OpenFailure::Kind::Unreadable) {
+      // MuPDF refuses some encrypted files that our reader opens; it reads a
+      // decrypted copy of those.
+      if (auto rewrite = decrypted_rewrite(bytes, password ? &*password : nullptr)) {
+        if (auto reopened = MupdfReader::open(*rewrite, std::nullopt, inspect_load_limit)) opened = std::move(reopened);
+      }
+    }
     if (opened) {
       reader = std::move(*opened);
       parsed = read_document_pages(*reader, true);

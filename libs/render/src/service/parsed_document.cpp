@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "service/decrypted_rewrite.hpp"
 #include "service/job_limits.hpp"
 #include "render/limits.hpp"
 
@@ -127,6 +128,18 @@ std::shared_ptr<ParsedDocument> parse_document(const std::shared_ptr<MupdfBase>&
     parsed->time_limit_ = bounds.time_limit;
     parsed->fonts_ = std::make_shared<FontFactsTable>();
     std::unique_ptr<MupdfDocument> first = MupdfDocument::open(base, bytes, password, parsed->fonts_, bounds);
+    if (!first && !(bounds.stop != nullptr && bounds.stop->get())) {
+      // MuPDF refuses some encrypted files that our reader opens: they are
+      // shown from a decrypted copy, which every document of the parse reads.
+      if (auto rewrite = decrypted_rewrite(bytes, password)) {
+        first = MupdfDocument::open(base, *rewrite, nullptr, parsed->fonts_, bounds);
+        if (first) {
+          parsed->bytes_ = std::move(*rewrite);
+          parsed->has_password_ = false;
+          parsed->password_.clear();
+        }
+      }
+    }
     if (!first) return nullptr;
     parsed->page_count_ = first->page_count();
     parsed->open_ = 1;
