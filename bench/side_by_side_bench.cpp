@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -33,8 +32,11 @@ using namespace quill;
 using Clock = std::chrono::steady_clock;
 
 cos::BufferPtr read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::make_shared<const cos::Buffer>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  cos::Buffer bytes(in ? static_cast<std::size_t>(in.tellg()) : 0);
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return std::make_shared<const cos::Buffer>(std::move(bytes));
 }
 
 render::RenderRequest page_at(std::uint64_t page, double dpi) {
