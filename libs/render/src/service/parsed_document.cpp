@@ -106,6 +106,20 @@ void ParsedDocument::drop_idle(std::chrono::steady_clock::duration idle) {
   }
 }
 
+void ParsedDocument::drop_documents_of(const MupdfBase* base) {
+  std::vector<std::unique_ptr<MupdfDocument>> dropped;
+  std::lock_guard lock(mutex_);
+  for (auto it = free_.begin(); it != free_.end();) {
+    if ((*it)->base() == base) {
+      dropped.push_back(std::move(*it));
+      it = free_.erase(it);
+      open_ -= 1;
+    } else {
+      ++it;
+    }
+  }
+}
+
 std::size_t ParsedDocument::document_count() {
   std::lock_guard lock(mutex_);
   return open_;

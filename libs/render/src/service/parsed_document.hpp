@@ -59,6 +59,8 @@ class ParsedDocument : public std::enable_shared_from_this<ParsedDocument> {
 
   // Drops free documents beyond one that have been idle for at least `idle`.
   void drop_idle(std::chrono::steady_clock::duration idle);
+  // Drops the free documents made in `base`, whose thread is ending.
+  void drop_documents_of(const MupdfBase* base);
 
   // Documents open now (lent or free), and opened in all.
   std::size_t document_count();

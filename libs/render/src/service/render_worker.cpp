@@ -19,11 +19,9 @@ class Worker {
  public:
   explicit Worker(WorkerArgs args) : a_(std::move(args)) {}
 
+  const std::shared_ptr<MupdfBase>& base() const { return base_; }
+
   void run() {
-    // A base of its own: workers sharing one would queue on its allocation
-    // lock. The budget is the service's.
-    if (a_.pool->mupdf) base_ = MupdfBase::create(a_.pool->mupdf->budget(), worker_store_bytes);
-    context_ = InterpreterContext::create(base_);
     warnings_ = std::make_shared<WarningRecord>();
     while (step()) {
     }
@@ -38,6 +36,13 @@ class Worker {
     if (!next) return wait_for_work();
     const RenderRequest job = *next;
     if (a_.queue->still_wanted(job)) return true;
+
+    // A base of its own, made with the first job: workers sharing one would
+    // queue on its allocation lock. The budget is the service's.
+    if (!base_ && a_.pool->mupdf) {
+      base_ = MupdfBase::create(a_.pool->mupdf->budget(), worker_store_bytes);
+      context_ = InterpreterContext::create(base_);
+    }
 
     const FlagPtr cancel = make_flag(false);
     const FlagPtr keep = make_flag(true);
@@ -294,10 +299,20 @@ class Worker {
 }  // namespace
 
 void worker_main(WorkerArgs args) {
+  std::shared_ptr<WorkerPool> pool = args.pool;
+  std::shared_ptr<MupdfBase> base;
   {
     Worker worker(std::move(args));
     worker.run();
+    base = worker.base();
   }
+  // Nobody else works in this thread's documents.
+  std::shared_ptr<ParsedDocument> shared;
+  {
+    auto state = pool->shared_parse.lock();
+    shared = state->parse;
+  }
+  if (shared && base) shared->drop_documents_of(base.get());
 }
 
 }  // namespace quill::render
