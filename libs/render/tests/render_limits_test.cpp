@@ -128,6 +128,29 @@ TEST(ParseLimits, WorkersShareOneParseEachInADocumentOfItsOwn) {
   EXPECT_EQ(finish(service), 0u);
 }
 
+TEST(MemoryBudget, AllocationsStopAtTheLimitAndFreedBytesComeBack) {
+  render::MemoryBudget budget(16u * 1024 * 1024);
+  fz_alloc_context* alloc = budget.alloc();
+  std::vector<void*> blocks;
+  std::uint64_t taken = 0;
+  for (;;) {
+    void* p = alloc->malloc(alloc->user, 4096);
+    if (p == nullptr) break;
+    blocks.push_back(p);
+    taken += 4096;
+  }
+  EXPECT_LE(taken, budget.limit());
+  EXPECT_GE(taken, budget.limit() - 2u * 1024 * 1024);  // one shard's spare at most
+  EXPECT_LE(budget.used(), budget.limit());
+  // A growth past the limit is refused and leaves the block as it was.
+  EXPECT_EQ(alloc->realloc(alloc->user, blocks.back(), 64u * 1024 * 1024), nullptr);
+  for (void* p : blocks) alloc->free(alloc->user, p);
+  EXPECT_LE(budget.used(), 4u * 1024 * 1024);
+  void* again = alloc->malloc(alloc->user, 8u * 1024 * 1024);
+  EXPECT_NE(again, nullptr);
+  alloc->free(alloc->user, again);
+}
+
 std::string stream_object(const std::string& entries, const std::string& data) {
   return "<< " + entries + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
 }

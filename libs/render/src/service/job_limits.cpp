@@ -118,12 +118,51 @@ MemoryBudget::MemoryBudget(std::uint64_t limit) : limit_(limit) {
   alloc_ = fz_alloc_context{this, budget_malloc, budget_realloc, budget_free};
 }
 
-bool MemoryBudget::reserve(std::uint64_t bytes) {
+namespace {
+
+// Bytes a shard takes from the common count at a time, and the most it keeps
+// spare before giving back.
+constexpr std::uint64_t shard_chunk = 1u << 20;
+constexpr std::uint64_t shard_keep = 4 * shard_chunk;
+
+std::size_t thread_shard() {
+  static std::atomic<std::size_t> next{0};
+  thread_local const std::size_t mine = next.fetch_add(1, std::memory_order_relaxed);
+  return mine;
+}
+
+}  // namespace
+
+bool MemoryBudget::take_common(std::uint64_t bytes) {
   std::uint64_t used = used_.load(std::memory_order_relaxed);
   do {
     if (bytes > limit_ - std::min(used, limit_)) return false;
   } while (!used_.compare_exchange_weak(used, used + bytes, std::memory_order_relaxed));
   return true;
+}
+
+bool MemoryBudget::reserve(std::uint64_t bytes) {
+  Shard& shard = shards_[thread_shard() % shard_count];
+  std::uint64_t spare = shard.spare.load(std::memory_order_relaxed);
+  while (spare >= bytes) {
+    if (shard.spare.compare_exchange_weak(spare, spare - bytes, std::memory_order_relaxed)) return true;
+  }
+  if (bytes < shard_chunk && take_common(shard_chunk)) {
+    shard.spare.fetch_add(shard_chunk - bytes, std::memory_order_relaxed);
+    return true;
+  }
+  return take_common(bytes);
+}
+
+void MemoryBudget::release(std::uint64_t bytes) {
+  Shard& shard = shards_[thread_shard() % shard_count];
+  const std::uint64_t spare = shard.spare.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+  if (spare <= shard_keep) return;
+  // Give back all but a chunk, if no other thread of the shard took it first.
+  std::uint64_t expected = spare;
+  if (shard.spare.compare_exchange_strong(expected, shard_chunk, std::memory_order_relaxed)) {
+    used_.fetch_sub(spare - shard_chunk, std::memory_order_relaxed);
+  }
 }
 
 bool JobLimits::should_end() {

@@ -20,6 +20,13 @@ namespace quill::render {
 
 // Counts every byte MuPDF holds through one allocator and refuses what would
 // pass the limit. Thread-safe; outlives every context made with `alloc`.
+//
+// Many threads allocate through one budget at a high rate, so the count is
+// kept in shards, one cache line each, that threads share by a number of
+// their own: a shard takes bytes from the common count in chunks and keeps
+// what its threads free for their next allocations. At most the limit is
+// ever taken from the common count; spare bytes held by shards can refuse an
+// allocation slightly before the limit is reached.
 class MemoryBudget {
  public:
   explicit MemoryBudget(std::uint64_t limit);
@@ -27,16 +34,24 @@ class MemoryBudget {
   MemoryBudget& operator=(const MemoryBudget&) = delete;
 
   fz_alloc_context* alloc() { return &alloc_; }
+  // Bytes taken from the budget (held by MuPDF or spare in a shard).
   std::uint64_t used() const { return used_.load(std::memory_order_relaxed); }
   std::uint64_t limit() const { return limit_; }
 
   // Internal to the allocator functions.
   bool reserve(std::uint64_t bytes);
-  void release(std::uint64_t bytes) { used_.fetch_sub(bytes, std::memory_order_relaxed); }
+  void release(std::uint64_t bytes);
 
  private:
+  static constexpr std::size_t shard_count = 16;
+  struct alignas(64) Shard {
+    std::atomic<std::uint64_t> spare{0};
+  };
+  bool take_common(std::uint64_t bytes);
+
   const std::uint64_t limit_;
-  std::atomic<std::uint64_t> used_{0};
+  alignas(64) std::atomic<std::uint64_t> used_{0};
+  Shard shards_[shard_count];
   fz_alloc_context alloc_{};
 };
 

@@ -198,17 +198,17 @@ class Job {
     RasterOutput out;
     out.width = plan->width;
     out.height = plan->height;
+    std::uint32_t background = 0;
+    if (!options_.transparent_background) {
+      const Rgb rgb = use_scheme ? options_.reading_colors.params->background : Rgb{255, 255, 255};
+      background =
+          std::uint32_t{rgb[0]} | (std::uint32_t{rgb[1]} << 8) | (std::uint32_t{rgb[2]} << 16) | (0xFFu << 24);
+    }
     try {
-      out.pixels.assign(std::size_t{plan->width} * plan->height, 0u);
+      out.pixels.assign(std::size_t{plan->width} * plan->height, background);
     } catch (...) {
       drop_list(list);
       throw;
-    }
-    if (!options_.transparent_background) {
-      const Rgb rgb = use_scheme ? options_.reading_colors.params->background : Rgb{255, 255, 255};
-      const std::uint32_t opaque =
-          std::uint32_t{rgb[0]} | (std::uint32_t{rgb[1]} << 8) | (std::uint32_t{rgb[2]} << 16) | (0xFFu << 24);
-      std::fill(out.pixels.begin(), out.pixels.end(), opaque);
     }
     const ReadingParams* scheme = use_scheme ? &*options_.reading_colors.params : nullptr;
     const fz_matrix to_pixels = fz_concat(fz_scale(plan->scale, plan->scale),
