@@ -78,12 +78,21 @@ rows = [
 ]
 ratio = {name: values for name, values in rows}
 
+pages_of = {}  # file -> pages, as mutool counted them
+
 def add(name, a, b):
     if a is not None and b is not None and b > 0:
-        ratio[name].append(a / b)
+        ratio[name].append((a / b, pages_of.get(current, 0)))
+
+def mutool_pages(out):
+    m = re.search(r"^total \d+ms .*/ (\d+) pages", out, re.M)
+    return int(m.group(1)) if m else None
 
 for n, f in enumerate(files, 1):
     print(f"[{n}/{len(files)}] {f}", file=sys.stderr)
+    current = f
+    counted = run(["mutool", "draw", "-s", "t", "-r", "1", f])
+    pages_of[f] = (counted and mutool_pages(counted[1])) or 0
     for dpi in (72, 150):
         o = median_of([ours, "--once", "page1", f, str(dpi)], our_seconds)
         m = median_of(["mutool", "draw", "-s", "t", "-r", str(dpi), f, "1"], mutool_seconds)
@@ -108,12 +117,16 @@ for n, f in enumerate(files, 1):
         add("open and load every object (qpdf --check)", o[0], q[0])
 
 print(f"ours / peer, lower is better; median of {reps} runs per file, then over the files")
+print("(in process: our open and job against mutool's page time; all pages: our service")
+print("against the whole mutool process)")
 print()
-print("| job (peer) | files | median | best | worst |")
-print("|---|---:|---:|---:|---:|")
+print("| job (peer) | files | median | best | worst | files of 30+ pages | their median |")
+print("|---|---:|---:|---:|---:|---:|---:|")
 for name, values in rows:
-    if values:
-        print(f"| {name} | {len(values)} | {statistics.median(values):.2f} | {min(values):.2f} | {max(values):.2f} |")
-    else:
-        print(f"| {name} | 0 | - | - | - |")
+    all_r = [r for r, _ in values]
+    long_r = [r for r, p in values if p >= 30]
+    cells = [str(len(all_r))]
+    cells += [f"{statistics.median(all_r):.2f}", f"{min(all_r):.2f}", f"{max(all_r):.2f}"] if all_r else ["-"] * 3
+    cells += [str(len(long_r)), f"{statistics.median(long_r):.2f}" if long_r else "-"]
+    print(f"| {name} | " + " | ".join(cells) + " |")
 PY
