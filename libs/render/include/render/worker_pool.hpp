@@ -1,5 +1,5 @@
 // What a render service shares with its worker threads: the one parse of the
-// document they share, what each worker is doing (so the service can put a
+// document they share (realised as a MuPDF document per worker), what each worker is doing (so the service can put a
 // time limit on it), the pages that crashed or hung, and statistics.
 //
 // Lock order: `statuses` before `stop_flags`; every other lock is taken alone.
