@@ -12,6 +12,7 @@
 // Benchmark cases over the files listed in QUILL_BENCH_FILES (one a line).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include <cos/document.hpp>
+#include <cos/xref.hpp>
 #include <cos/shared_bytes.hpp>
 #include <render/pdf_handle.hpp>
 #include <render/render_service.hpp>
@@ -93,9 +95,22 @@ bool document_text(const cos::BufferPtr& bytes) {
 bool every_object(const cos::BufferPtr& bytes) {
   auto document = cos::Document::load(bytes, cos::SecuritySource::none());
   if (!document) return false;
-  const std::uint32_t highest = document->xref->highest_listed();
+  // The numbers the cross-reference data lists (a file may claim numbers up
+  // to 2^31 and list three).
+  std::vector<std::uint32_t> numbers;
+  const cos::XrefTable& table = document->xref->table;
+  if (const cos::XrefMap* map = table.map()) {
+    for (const auto& entry : *map) numbers.push_back(entry.first);
+  } else if (const auto* sections = std::get_if<cos::XrefTable::Sections>(&table.shape)) {
+    for (const cos::XrefSectionPair& pair : sections->pairs) {
+      pair.main.numbers(numbers);
+      if (pair.hybrid) pair.hybrid->numbers(numbers);
+    }
+  }
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
   std::size_t loaded = 0;
-  for (std::uint32_t n = 1; n <= highest; ++n) loaded += document->load_object(n).has_value() ? 1 : 0;
+  for (std::uint32_t n : numbers) loaded += n != 0 && document->load_object(n).has_value() ? 1 : 0;
   benchmark::DoNotOptimize(loaded);
   return true;
 }

@@ -28,7 +28,7 @@ python3 - "$dir/bench/side_by_side_bench" "${BENCH_REPS:-3}" "${files[@]}" <<'PY
 import re, statistics, subprocess, sys, time
 
 ours, reps, files = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
-LIMIT = 300  # seconds a single run may take
+LIMIT = 60  # seconds a single run may take
 
 def run(cmd):
     """(whole-process seconds, stdout+stderr) of one run, or None when it fails."""
