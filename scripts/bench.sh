@@ -35,7 +35,7 @@ def run(cmd):
     start = time.perf_counter()
     try:
         p = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=LIMIT)
-    except subprocess.TimeoutExpired:
+    except (subprocess.TimeoutExpired, OSError):
         return None
     spent = time.perf_counter() - start
     return (spent, p.stdout.decode("utf-8", "replace")) if p.returncode == 0 else None
