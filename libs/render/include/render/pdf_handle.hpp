@@ -52,9 +52,9 @@ class PdfHandle {
   std::expected<PageText, std::string> extract_text(std::uint64_t page, TextCaptureOptions options = {});
 
   // The text of every page, in page order, each as `extract_text` gives it,
-  // extracted by up to `threads` threads at once (0: one per processor), the
-  // calling thread among them, each in a document of its own over the
-  // handle's bytes. The call returns when every page is done. Raising
+  // extracted by up to `threads` threads at once (0: one per processor; at
+  // most one for every two pages), the calling thread among them, each in a
+  // document of its own over the handle's bytes. The call returns when every page is done. Raising
   // `cancel` (from any thread) stops the pages under way at their next step
   // and ends the rest at once with "page {} was cancelled".
   std::vector<std::expected<PageText, std::string>> extract_document_text(TextCaptureOptions options = {},

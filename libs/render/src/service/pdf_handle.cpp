@@ -149,7 +149,10 @@ std::vector<std::expected<PageText, std::string>> PdfHandle::extract_document_te
   };
 
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t helpers = static_cast<std::size_t>(std::min<std::uint64_t>(threads, pages)) - (pages > 0 ? 1 : 0);
+  // A thread opens a document of its own before its first page: worth it
+  // from two pages a thread on.
+  const std::uint64_t useful = std::max<std::uint64_t>(1, pages / 2);
+  const std::size_t helpers = static_cast<std::size_t>(std::min<std::uint64_t>(threads, useful)) - 1;
   std::mutex mutex;
   std::condition_variable finished;
   std::size_t running = 0;
