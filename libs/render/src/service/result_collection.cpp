@@ -82,7 +82,9 @@ std::optional<RenderResult> RenderService::poll() {
 
   // 4. Collect the most urgent wanted result.
   std::optional<RenderResult> result = queue_->collect();
-  ring_doorbells();
+  // Idle workers have something to take only while jobs wait; waking them
+  // for nothing on every poll costs the polling thread a system call each.
+  if (!queue_->lock()->stack.empty()) ring_doorbells();
   if (result) return result;
 
   // 6. Every worker stuck: answer waiting jobs instead of leaving them forever.
