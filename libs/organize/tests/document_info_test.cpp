@@ -245,4 +245,55 @@ TEST(DocumentPropertiesAgainstTools, PdfAClaimRemoved) {
   EXPECT_EQ(fixture::run_status("qpdf --check " + fixture::quoted(dir / "out.pdf")).status, 0);
 }
 
+TEST(DocumentPropertiesAgainstTools, LibtasnPacketWithApostropheAttribute) {
+  if (!fixture::have_tool("pdfinfo")) GTEST_SKIP();
+  auto source = fixture::load_path(fixture::libtasn1);
+  if (!source) GTEST_SKIP() << "libtasn1.pdf is not installed";
+  const std::string packet =
+      "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+      "<x:xmpmeta xmlns:x='adobe:ns:meta/'>\n"
+      "  <rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
+      "    <rdf:Description rdf:about='' xmlns:pdf='http://ns.adobe.com/pdf/1.3/' pdf:Producer='pdfTeX'\n"
+      "        xmlns:dc='http://purl.org/dc/elements/1.1/'>\n"
+      "      <dc:title>\n        <rdf:Alt><rdf:li xml:lang='x-default'>GNU Libtasn1</rdf:li></rdf:Alt>\n"
+      "      </dc:title>\n"
+      "    </rdf:Description>\n"
+      "  </rdf:RDF>\n"
+      "</x:xmpmeta>\n"
+      "                                        \n"
+      "<?xpacket end='w'?>";
+  cos::Dictionary dict;
+  dict.set("Type", cos::Object::new_name("Metadata"));
+  dict.set("Subtype", cos::Object::new_name("XML"));
+  const std::uint32_t number = source->add_object(cos::Object(cos::Stream::new_flate(std::move(dict), packet)));
+  ASSERT_TRUE(organize::set_object_entry(*source, *source->trailer.get_reference("Root"), "Metadata",
+                                         cos::Object::reference(number, 0)));
+  TempDir dir;
+  ASSERT_TRUE(fixture::save_full(*source, dir / "fixture.pdf"));
+  auto doc = fixture::load_path(dir / "fixture.pdf");
+  ASSERT_TRUE(doc);
+  auto before = fixture::run("pdfinfo -meta " + fixture::quoted(dir / "fixture.pdf"));
+  ASSERT_TRUE(organize::set_document_property(*doc, "Title", "  Neue Übersicht  "));
+  ASSERT_TRUE(fixture::save_incremental(*doc, dir / "title.pdf"));
+  auto after = fixture::run("pdfinfo -meta " + fixture::quoted(dir / "title.pdf"));
+  ASSERT_TRUE(before && after);
+  auto diff = changed_lines(*before, *after);
+  ASSERT_EQ(diff.size(), 1u);
+  EXPECT_EQ(diff[0].second,
+            "      <dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">Neue Übersicht</rdf:li></rdf:Alt></dc:title>\n");
+  auto info = fixture::run("pdfinfo " + fixture::quoted(dir / "title.pdf"));
+  EXPECT_NE(info->find("Title:           Neue Übersicht\n"), std::string::npos) << *info;
+
+  ASSERT_TRUE(organize::set_document_property(*doc, "Producer", "Bob's press"));
+  ASSERT_TRUE(fixture::save_incremental(*doc, dir / "producer.pdf"));
+  auto produced = fixture::run("pdfinfo -meta " + fixture::quoted(dir / "producer.pdf"));
+  ASSERT_TRUE(produced);
+  EXPECT_NE(produced->find("pdf:Producer='Bob&apos;s press'"), std::string::npos) << *produced;
+  if (fixture::have_tool("xmllint")) {
+    fixture::write_file(dir / "packet.xml", *produced);
+    EXPECT_EQ(fixture::run_status("xmllint --noout " + fixture::quoted(dir / "packet.xml")).status, 0);
+  }
+  EXPECT_EQ(fixture::run_status("qpdf --check " + fixture::quoted(dir / "producer.pdf")).status, 0);
+}
+
 }  // namespace
