@@ -49,6 +49,22 @@ DocumentPasswords passwords_of_open(const std::optional<cos::Document>& document
 
 }  // namespace
 
+bool xref_is_sound(const cos::Document& document) {
+  if (!document.revisions || document.revisions->empty()) return true;
+  for (std::uint32_t number : document.object_numbers()) {
+    if (number == 0 || document.overlay.contains(number)) continue;
+    auto entry = document.xref_entry(number);
+    if (!entry || (!entry->as_in_file() && !entry->as_compressed())) continue;
+    if (!document.entry_matches_object(number)) return false;
+  }
+  return true;
+}
+
+bool appendable(const OpenDocument& record) {
+  return record.document && record.document->revisions && !record.document->revisions->empty() &&
+         record.xref_sound;
+}
+
 XfaKind xfa_kind(const render::DocumentInspection& inspection) {
   if (!inspection.xfa_forbidden.has_value()) return XfaKind::None;
   return inspection.xfa_render_required ? XfaKind::Dynamic : XfaKind::Static;
@@ -137,6 +153,12 @@ std::expected<OpenDocument, OpenError> open_document(const OpenOptions& options,
   }
 
   OpenDocument record;
+  if (document) {
+    record.xref_sound = xref_is_sound(*document);
+    if (!record.xref_sound)
+      document->push_warning("cross-reference entries lead to the wrong objects; the objects were found by scanning "
+                             "the file, and saving writes the file anew");
+  }
   record.name = std::move(name);
   record.path = std::move(path);
   record.inspection = std::move(*inspection);

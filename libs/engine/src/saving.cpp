@@ -11,10 +11,6 @@ namespace quill::engine {
 
 namespace {
 
-bool has_file_sections(const cos::Document& document) {
-  return document.revisions && !document.revisions->empty();
-}
-
 // A writer's bytes, or WriteFailed with the writer's text or the message of
 // a failure inside it.
 template <class F>
@@ -37,11 +33,14 @@ std::expected<cos::BufferPtr, Error> Session::save_to_bytes(std::uint64_t id) {
                          document.security_changed == 0;
   // A repaired file is written anew so that saving keeps the repair, unless
   // that would break its signatures.
-  if (untouched && (has_file_sections(document) || record->is_signed())) return record->saved_bytes;
+  if (untouched && (appendable(*record) || record->is_signed())) return record->saved_bytes;
 
   const cos::SaveOptions options = engine_save_options(modification_date(now(clock)));
+  // Entries that lead elsewhere would stay wrong under an appended update.
+  if (!appendable(*record) && !record->is_signed())
+    return write_guarded([&] { return document.write_full(options); });
   if (document.needs_full_rewrite || document.security_changed != 0 || document.file == record->saved_bytes ||
-      !has_file_sections(document))
+      !appendable(*record))
     return write_guarded([&] { return document.save(options); });
 
   // The document stands on bytes written since the last save: move its
@@ -87,6 +86,7 @@ std::expected<void, Error> Session::adopt_written_file(std::uint64_t id, cos::Bu
   if (record->document) {
     auto loaded = load_with_passwords(bytes, record->passwords);
     if (!loaded) return std::unexpected(Error::reopen_failed(loaded.error().message()));
+    record->xref_sound = xref_is_sound(*loaded);
     record->document.emplace(std::move(*loaded));
     record->saved_bytes = bytes;
     record->saved_passwords = record->passwords;

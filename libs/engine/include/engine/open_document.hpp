@@ -122,6 +122,10 @@ class OpenDocument {
   bool text_edit_cache_filled = false;
   bool link_cache_filled = false;
   bool fonts_stale = false;
+  // Every cross-reference entry of the document's file leads to its object.
+  // A file whose entries point elsewhere reads through fallbacks, and a save
+  // writes it anew rather than appending to the damage.
+  bool xref_sound = true;
 
   OpenDocument() = default;
   OpenDocument(OpenDocument&&) noexcept = default;
@@ -163,6 +167,13 @@ void add_notices(std::vector<std::string>& list, const std::vector<std::string>&
 // document with the missing comment and field appearances drawn. Failures
 // become a warning on the document.
 cos::BufferPtr render_bytes_with_appearances(cos::Document* document, const cos::BufferPtr& file_bytes);
+
+// Whether every in-use cross-reference entry of the document's file leads to
+// an object of its number; reads each object header once.
+bool xref_is_sound(const cos::Document& document);
+// Whether a save can append to the document's file: its cross-reference was
+// read from sections of the file and leads to the right objects.
+bool appendable(const OpenDocument& record);
 
 // Render workers for n logical processors: 3 when unknown (0), 1 for one,
 // otherwise min(n, 8) - 1.
