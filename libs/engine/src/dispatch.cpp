@@ -1,0 +1,105 @@
+#include "engine/dispatch.hpp"
+
+#include <openssl/rand.h>
+
+#include <fmt/format.h>
+
+#include <crypt/encryption_options.hpp>
+#include <crypt/security_handler.hpp>
+
+#include "engine/protection.hpp"
+
+namespace quill::engine {
+
+namespace {
+
+constexpr int max_batch_depth = 256;
+
+Error unavailable(std::string_view feature) { return Error::other(fmt::format("{} is not available", feature)); }
+
+// The feature whose library performs the operation, for the families not
+// part of this build.
+std::string_view missing_feature(std::size_t index) {
+  if (index <= 10 || index == 17 || index == 45 || index == 56) return "page organisation";
+  if (index <= 16) return "bookmark editing";
+  if (index <= 19) return "measurement";
+  if (index <= 36) return "comment editing";
+  if ((index >= 37 && index <= 44) || (index >= 53 && index <= 54) || index == 57 || index == 65 || index == 66)
+    return "form field editing";
+  if (index >= 46 && index <= 52) return "accessibility tagging";
+  if (index == 55) return "PDF/A conversion";
+  if (index == 58) return "form scripts";
+  if (index >= 59 && index <= 75) return "page content editing";
+  if (index == 76 || index == 77 || index == 84 || index == 85) return "redaction";
+  if (index >= 78 && index <= 82) return "link editing";
+  if (index == 83) return "data import";
+  if (index == 86) return "XFA form conversion";
+  return "flattening";
+}
+
+crypt::Algorithm algorithm_of(std::uint8_t level) {
+  switch (level) {
+    case 0: return crypt::Algorithm::Rc4_40;
+    case 1: return crypt::Algorithm::Rc4_128;
+    case 2: return crypt::Algorithm::Aes128;
+    default: return crypt::Algorithm::Aes256;
+  }
+}
+
+std::expected<void, Error> protect(cos::Document& document, const op::ProtectWithPassword& o, EditContext& context) {
+  if (auto checked = check_protection_settings(o.open_password, o.permissions_password, o.settings); !checked)
+    return checked;
+  auto seed = random_key_bytes();
+  if (!seed) return std::unexpected(seed.error());
+  auto hidden = random_key_bytes();
+  if (!hidden) return std::unexpected(hidden.error());
+
+  crypt::EncryptionOptions options;
+  options.seed = *seed;
+  options.user_password = o.open_password.value_or("");
+  // Nobody knows a generated permissions password, so nobody gets owner
+  // rights from the open password.
+  options.owner_password = o.permissions_password ? *o.permissions_password : fmt::format("{:02x}", fmt::join(*hidden, ""));
+  options.permissions = static_cast<std::uint32_t>(permission_bits(o.settings, o.permissions_password.has_value()));
+  options.algorithm = algorithm_of(o.settings.level);
+  options.encrypt_metadata = o.settings.option == 0;
+  if (options.algorithm == crypt::Algorithm::Rc4_40 || options.algorithm == crypt::Algorithm::Rc4_128)
+    context.outputs.warnings.push_back(
+        "this compatibility level encrypts with RC4, which is weak; AES-256 protects the document far better");
+  document.set_encryption(options);
+  return {};
+}
+
+std::expected<void, Error> remove_security(cos::Document& document) {
+  if (!document.security[document.security_changed != 0 ? 1 : 0])
+    return std::unexpected(Error::Pdf{"the document isn't protected"});
+  document.remove_encryption();
+  return {};
+}
+
+std::expected<void, Error> dispatch_at(cos::Document& document, const EditOp& edit, EditContext& context, int depth) {
+  if (const auto* o = edit.get<op::ProtectWithPassword>()) return protect(document, *o, context);
+  if (edit.get<op::RemoveSecurity>()) return remove_security(document);
+  if (const auto* b = edit.get<op::Batch>()) {
+    if (depth >= max_batch_depth) return std::unexpected(Error::other("batches are nested too deeply"));
+    for (const EditOp& item : b->ops)
+      if (auto done = dispatch_at(document, item, context, depth + 1); !done) return done;
+    return {};
+  }
+  return std::unexpected(unavailable(missing_feature(edit.index())));
+}
+
+}  // namespace
+
+std::expected<std::array<std::uint8_t, 32>, Error> random_key_bytes() {
+  std::array<std::uint8_t, 32> out{};
+  if (RAND_bytes(out.data(), static_cast<int>(out.size())) != 1)
+    return std::unexpected(Error::Pdf{"the system's random source gave no key material"});
+  return out;
+}
+
+std::expected<void, Error> edit_op_dispatch(cos::Document& document, const EditOp& op, EditContext& context) {
+  return dispatch_at(document, op, context, 0);
+}
+
+}  // namespace quill::engine

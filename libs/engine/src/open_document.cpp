@@ -1,0 +1,202 @@
+#include "engine/open_document.hpp"
+
+#include <algorithm>
+#include <thread>
+
+#include <cos/pdf_date.hpp>
+#include <cos/text_string.hpp>
+#include <cos/utf8.hpp>
+#include <cos/writer.hpp>
+#include <crypt/security_handler.hpp>
+#include <render/inspect_document.hpp>
+
+#include "engine/limits.hpp"
+#include "failure_guard.hpp"
+#include "open_steps.hpp"
+
+namespace quill::engine {
+
+namespace {
+
+// A password that a revision 2-4 handler computed from the owner password,
+// as the text the renderer takes: UTF-8 when it is, else PDFDocEncoding.
+std::string computed_password_text(const crypt::Bytes& computed) {
+  const std::string bytes(computed.begin(), computed.end());
+  if (cos::utf8::lossy(bytes) == bytes) return bytes;
+  std::string text;
+  for (unsigned char byte : bytes) {
+    const bool through_table = (byte >= 0x18 && byte <= 0x1F) || (byte >= 0x80 && byte <= 0xA0);
+    cos::append_utf8(text, through_table ? cos::pdf_doc_encoding_char(byte) : char32_t{byte});
+  }
+  return text;
+}
+
+// The passwords the record keeps: the one that opened the file, in the slot
+// of the access it gave.
+DocumentPasswords passwords_of_open(const std::optional<cos::Document>& document,
+                                    const std::optional<std::string>& password) {
+  DocumentPasswords out;
+  if (!password) return out;
+  const auto& handler = document ? document->security[0] : nullptr;
+  if (handler && handler->permissions().owner_access) {
+    out.owner = password;
+    if (handler->user_password()) out.user = computed_password_text(*handler->user_password());
+  } else {
+    out.user = password;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool xref_is_sound(const cos::Document& document) {
+  if (!document.revisions || document.revisions->empty()) return true;
+  for (std::uint32_t number : document.object_numbers()) {
+    if (number == 0 || document.overlay.contains(number)) continue;
+    auto entry = document.xref_entry(number);
+    if (!entry || (!entry->as_in_file() && !entry->as_compressed())) continue;
+    if (!document.entry_matches_object(number)) return false;
+  }
+  return true;
+}
+
+bool appendable(const OpenDocument& record) {
+  return record.document && record.document->revisions && !record.document->revisions->empty() &&
+         record.xref_sound;
+}
+
+XfaKind xfa_kind(const render::DocumentInspection& inspection) {
+  if (!inspection.xfa_forbidden.has_value()) return XfaKind::None;
+  return inspection.xfa_render_required ? XfaKind::Dynamic : XfaKind::Static;
+}
+
+void add_notices(std::vector<std::string>& list, const std::vector<std::string>& texts) {
+  for (const std::string& text : texts) {
+    if (std::find(list.begin(), list.end(), text) != list.end()) continue;
+    if (list.size() >= limits::max_notices) continue;
+    list.push_back(text);
+  }
+}
+
+std::size_t render_worker_count(unsigned processors) {
+  if (processors == 0) return limits::unknown_processor_workers;
+  if (processors == 1) return 1;
+  return std::min(processors, limits::max_render_processors) - 1;
+}
+
+std::size_t render_worker_count() { return render_worker_count(std::thread::hardware_concurrency()); }
+
+cos::SaveOptions engine_save_options(std::optional<std::string> modification_date) {
+  cos::SaveOptions options;
+  options.modification_date = std::move(modification_date);
+  options.id_seed = limits::save_id_seed;
+  options.use_object_streams = true;
+  return options;
+}
+
+std::expected<cos::Document, cos::Error> load_with_password(const cos::BufferPtr& bytes,
+                                                            const std::optional<std::string>& password) {
+  auto source = password ? cos::SecuritySource::with_password(*password) : cos::SecuritySource::none();
+  return cos::Document::load(bytes, std::move(source), limits::decode_limit);
+}
+
+std::expected<cos::Document, cos::Error> load_with_passwords(const cos::BufferPtr& bytes,
+                                                             const DocumentPasswords& passwords) {
+  auto loaded = load_with_password(bytes, passwords.for_loading());
+  if (!loaded && loaded.error().is<cos::Error::WrongPassword>() && passwords.owner && passwords.user)
+    loaded = load_with_password(bytes, passwords.user);
+  return loaded;
+}
+
+std::unique_ptr<render::RenderService> make_render_service(const cos::BufferPtr& bytes,
+                                                           const RenderOptions& options) {
+  render::HandleOptions handle;
+  handle.password = options.password;
+  handle.interpreter_list = std::make_shared<const render::InterpreterList>();
+  handle.reading_colors = options.reading_colors;
+  handle.settings_switch = options.hide_comments ? 1 : 0;
+  return std::make_unique<render::RenderService>(cos::SharedBytes(bytes), render_worker_count(), std::move(handle),
+                                                 false);
+}
+
+std::expected<OpenDocument, OpenError> open_document(const OpenOptions& options, std::string name,
+                                                     std::optional<std::string> path, cos::BufferPtr bytes,
+                                                     const std::optional<std::string>& password) {
+  if (!bytes) bytes = std::make_shared<const cos::Buffer>();
+
+  // 1. The editable document; nothing fails yet.
+  std::optional<cos::Document> document;
+  std::optional<std::string> not_editable;
+  {
+    auto loaded = guarded([&] { return load_with_password(bytes, password); });
+    if (!loaded) {
+      not_editable = "the document structure could not be read for editing";
+    } else if (!*loaded) {
+      not_editable = loaded->error().message();
+    } else {
+      document.emplace(std::move(**loaded));
+    }
+  }
+
+  // 2. The renderer decides whether the file opens at all.
+  std::optional<std::string> rendering_password = password;
+  auto inspection = render::inspect_document(cos::SharedBytes(bytes), password);
+  if (!inspection) {
+    if (inspection.error().kind != render::InspectError::Kind::WrongPassword)
+      return std::unexpected(OpenError::from_inspection(inspection.error()));
+    const auto& handler = document ? document->security[0] : nullptr;
+    if (!handler || !handler->user_password()) return std::unexpected(OpenError{OpenError::Kind::WrongPassword, {}});
+    std::string computed = computed_password_text(*handler->user_password());
+    inspection = render::inspect_document(cos::SharedBytes(bytes), computed);
+    if (!inspection) return std::unexpected(OpenError::from_inspection(inspection.error()));
+    rendering_password = std::move(computed);
+  }
+
+  OpenDocument record;
+  if (document) {
+    record.xref_sound = xref_is_sound(*document);
+    if (!record.xref_sound)
+      document->push_warning("cross-reference entries lead to the wrong objects; the objects were found by scanning "
+                             "the file, and saving writes the file anew");
+  }
+  record.name = std::move(name);
+  record.path = std::move(path);
+  record.inspection = std::move(*inspection);
+  record.file_bytes = bytes;
+  record.saved_bytes = bytes;
+  record.passwords = passwords_of_open(document, password);
+  record.saved_passwords = record.passwords;
+
+  // 3. Saves made during the open carry this date.
+  std::optional<std::string> modification_date;
+  if (options.now_given) modification_date = cos::pdf_date_from_unix(options.now);
+
+  // 5. A page tree that lists no page, rebuilt when that is safe.
+  if (document && !record.inspection.pages.empty())
+    recover_page_tree(document, record.inspection, record.file_bytes, rendering_password, modification_date);
+
+  // 6.-7.
+  std::vector<std::string> notices;
+  if (xfa_kind(record.inspection) != XfaKind::None) notices = record.inspection.notes;
+  record.not_editable_reason = std::move(not_editable);
+
+  // 8. Signatures.
+  record.signatures = std::make_shared<const SignatureList>(document ? sign::signature_fields(*document)
+                                                                     : SignatureList{});
+
+  // 9.-10. What the render service draws, and the service.
+  record.render_bytes = render_bytes_with_appearances(document ? &*document : nullptr, record.file_bytes);
+  record.rendering_password = rendering_password;
+  if (rendering_password) record.render_options.password = std::make_shared<const std::string>(*rendering_password);
+  record.render_options.layers = std::make_shared<const std::vector<LayerState>>();
+  record.render_service = make_render_service(record.render_bytes, record.render_options);
+
+  // 11. Form model.
+  if (document) build_form_state(record, *document);
+
+  record.document = std::move(document);
+  add_notices(record.notices, notices);
+  return record;
+}
+
+}  // namespace quill::engine

@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <crypt/security_handler.hpp>
+
+#include "engine/session.hpp"
+#include "engine_fixture.hpp"
+
+namespace quill::engine {
+namespace {
+
+using namespace test;
+
+EditOp protect_op(std::optional<std::string> open, std::optional<std::string> permissions = std::nullopt) {
+  return op::ProtectWithPassword{std::move(open), std::move(permissions), ProtectionSettings{}};
+}
+
+const std::string changing_security =
+    "the document's security settings don't allow changing security; open it with the owner password to make "
+    "this change";
+
+TEST(EditCycle, UnknownDocumentAndUneditableDocument) {
+  Session session;
+  auto done = session.apply_edit(7, op::Batch{"x", {}});
+  ASSERT_FALSE(done);
+  EXPECT_EQ(done.error().message(), "no such document");
+}
+
+TEST(EditCycle, RestrictedPermissionsRefuseSecurityChangesUntilTheOwnerOpens) {
+  if (!have_tool("qpdf") || !have_tool("pdftotext")) GTEST_SKIP() << "qpdf or pdftotext is not installed";
+  auto dir = temp_dir();
+  write_file(dir / "in.pdf", three_page_pdf());
+  const auto made = dir / "restricted.pdf";
+  ASSERT_EQ(run(fmt::format("qpdf --encrypt u o 256 --modify=none --assemble=n --annotate=n --form=n --extract=n "
+                            "-- {} {}",
+                            (dir / "in.pdf").string(), made.string()))
+                .status,
+            0);
+  const std::string bytes = read_file(made);
+
+  Session session;
+  auto user = open_into(session, bytes, std::string("u"));
+  ASSERT_TRUE(user);
+  for (EditOp op : {protect_op("a"), EditOp(op::RemoveSecurity{})}) {
+    auto refused = session.apply_edit(*user, std::move(op));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message(), changing_security);
+  }
+  EXPECT_TRUE(session.find(*user)->undo_revisions.empty());
+
+  auto owner = open_into(session, bytes, std::string("o"));
+  ASSERT_TRUE(owner);
+  ASSERT_TRUE(session.apply_edit(*owner, op::RemoveSecurity{}));
+  EXPECT_EQ(session.find(*owner)->passwords, DocumentPasswords{});
+  auto saved = session.save_to_bytes(*owner);
+  ASSERT_TRUE(saved) << saved.error().message();
+  write_file(dir / "out.pdf", **saved);
+  EXPECT_EQ(run(fmt::format("qpdf --requires-password {}", (dir / "out.pdf").string())).status, 2);
+  EXPECT_EQ(run(fmt::format("qpdf --check {}", (dir / "out.pdf").string())).status, 0);
+  EXPECT_EQ(run(fmt::format("pdftotext {} -", (dir / "out.pdf").string())).out,
+            run(fmt::format("pdftotext -upw u {} -", made.string())).out);
+}
+
+TEST(EditCycle, ProtectUndoRedoRoundTrip) {
+  if (!have_tool("qpdf") || !have_tool("pdfinfo")) GTEST_SKIP() << "qpdf or pdfinfo is not installed";
+  auto dir = temp_dir();
+  const std::string input = three_page_pdf();
+  Session session;
+  auto id = open_into(session, input);
+  ASSERT_TRUE(id);
+
+  auto refused = session.apply_edit(*id, op::RemoveSecurity{});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "the document isn't protected");
+
+  ASSERT_TRUE(session.apply_edit(*id, protect_op("a")));
+  OpenDocument& record = *session.find(*id);
+  EXPECT_TRUE(record.modified);
+  EXPECT_EQ(record.passwords.user, "a");
+  EXPECT_EQ(record.rendering_password, "a");
+  EXPECT_TRUE(record.inspection.encrypted);
+  auto saved = session.save_to_bytes(*id);
+  ASSERT_TRUE(saved) << saved.error().message();
+  write_file(dir / "out.pdf", **saved);
+  auto shown = run(fmt::format("qpdf --show-encryption --password=a {}", (dir / "out.pdf").string()));
+  EXPECT_NE(shown.out.find("R = 6"), std::string::npos) << shown.out;
+  EXPECT_EQ(run(fmt::format("pdfinfo -upw a {}", (dir / "out.pdf").string())).status, 0);
+  EXPECT_EQ(run(fmt::format("qpdf --check --password=a {}", (dir / "out.pdf").string())).status, 0);
+
+  auto undone = session.undo(*id);
+  ASSERT_TRUE(undone) << undone.error().message();
+  EXPECT_EQ(undone->text, "Protect with password");
+  EXPECT_FALSE(record.modified);
+  EXPECT_EQ(record.passwords, DocumentPasswords{});
+  auto original = session.save_to_bytes(*id);
+  ASSERT_TRUE(original);
+  EXPECT_EQ(string_of(**original), input);
+
+  auto redone = session.redo(*id);
+  ASSERT_TRUE(redone);
+  EXPECT_EQ(redone->text, "Protect with password");
+  EXPECT_TRUE(record.inspection.encrypted);
+  EXPECT_EQ(record.passwords.user, "a");
+  auto again = session.save_to_bytes(*id);
+  ASSERT_TRUE(again);
+  write_file(dir / "again.pdf", **again);
+  EXPECT_EQ(run(fmt::format("qpdf --requires-password {}", (dir / "again.pdf").string())).status, 0);
+}
+
+TEST(EditCycle, ProtectWithoutPermissionsPasswordHidesARandomOne) {
+  Session session;
+  auto id = open_into(session, three_page_pdf());
+  ASSERT_TRUE(id);
+  ASSERT_TRUE(session.apply_edit(*id, protect_op("a")));
+  const OpenDocument& record = *session.find(*id);
+  ASSERT_TRUE(record.document);
+  const auto& handler = record.document->security[1];
+  ASSERT_TRUE(handler);
+  // Every permission bit; bits 1 and 2 stay clear as the format demands.
+  EXPECT_EQ(handler->parameters().p, -4);
+  // Opening with the open password gives no owner rights.
+  auto reopened = load_with_password(record.file_bytes, std::string("a"));
+  ASSERT_TRUE(reopened);
+  EXPECT_FALSE(reopened->security[0]->permissions().owner_access);
+}
+
+TEST(EditCycle, UndoListKeepsTheNewestHundred) {
+  Session session;
+  auto id = open_into(session, three_page_pdf());
+  ASSERT_TRUE(id);
+  for (int i = 0; i < 101; ++i) ASSERT_TRUE(session.apply_edit(*id, op::Batch{fmt::format("step {}", i), {}}));
+  OpenDocument& record = *session.find(*id);
+  EXPECT_EQ(record.undo_revisions.size(), 100u);
+  EXPECT_EQ(record.undo_revisions.front().label.text, "step 1");
+  for (int i = 0; i < 100; ++i) {
+    auto undone = session.undo(*id);
+    ASSERT_TRUE(undone) << i;
+    EXPECT_EQ(undone->text, fmt::format("step {}", 100 - i));
+  }
+  auto none = session.undo(*id);
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error().message(), "nothing to undo");
+  EXPECT_EQ(record.redo_revisions.size(), 100u);
+  ASSERT_TRUE(session.apply_edit(*id, op::Batch{"new", {}}));
+  EXPECT_TRUE(record.redo_revisions.empty());
+}
+
+TEST(EditCycle, RefusedEditChangesNothing) {
+  Session session;
+  auto id = open_into(session, three_page_pdf());
+  ASSERT_TRUE(id);
+  ASSERT_TRUE(session.apply_edit(*id, op::Batch{"one", {}}));
+  ASSERT_TRUE(session.undo(*id));
+  OpenDocument& record = *session.find(*id);
+  const cos::BufferPtr bytes = record.file_bytes;
+  const std::uint64_t counter = record.edit_counter;
+  // The second item fails: the first is not kept either.
+  std::vector<EditOp> items;
+  items.push_back(protect_op("a"));
+  items.push_back(op::RemoveSecurity{});
+  items.push_back(op::RemoveSecurity{});
+  auto failed = session.apply_edit(*id, op::Batch{"both", std::move(items)});
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().message(), "the document isn't protected");
+  EXPECT_EQ(record.file_bytes, bytes);
+  EXPECT_EQ(record.edit_counter, counter);
+  EXPECT_TRUE(record.undo_revisions.empty());
+  EXPECT_EQ(record.redo_revisions.size(), 1u);
+  EXPECT_EQ(record.document->security_changed, 0);
+  EXPECT_EQ(record.passwords, DocumentPasswords{});
+
+  auto missing = session.apply_edit(*id, op::RotatePages{{0}, 90});
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().message(), "page organisation is not available");
+  EXPECT_EQ(record.redo_revisions.size(), 1u);
+}
+
+TEST(EditCycle, ProtectionSettingsAreChecked) {
+  Session session;
+  auto id = open_into(session, three_page_pdf());
+  ASSERT_TRUE(id);
+  struct Case {
+    std::optional<std::string> open, permissions;
+    std::uint8_t level;
+    const char* text;
+  };
+  const Case cases[] = {
+      {std::nullopt, std::nullopt, 3, "enter a password to open the document, a permissions password, or both"},
+      {"same", "same", 3, "the open password and the permissions password must be different"},
+      {"caf\xC3\xA9", std::nullopt, 2,
+       "this compatibility level supports only plain ASCII passwords; use AES-256 (Acrobat X and later)"},
+  };
+  for (const Case& c : cases) {
+    ProtectionSettings settings;
+    settings.level = c.level;
+    auto refused = session.apply_edit(*id, op::ProtectWithPassword{c.open, c.permissions, settings});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message(), c.text);
+  }
+}
+
+// A form whose one signature field holds a signature dictionary.
+std::string signed_pdf() {
+  const std::string content = "BT /F1 24 Tf 72 700 Td (Signed) Tj ET";
+  return assemble_pdf({
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /SigFlags 3 >> >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 7 0 R /Annots [4 0 R] "
+      "/Resources << /Font << /F1 6 0 R >> >> >>",
+      "<< /FT /Sig /T (Signature1) /V 5 0 R /Type /Annot /Subtype /Widget /Rect [0 0 0 0] /P 3 0 R /F 132 >>",
+      "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached /ByteRange [0 10 20 10] "
+      "/Contents <0000000000> /M (D:20240101000000Z) >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+  });
+}
+
+TEST(EditCycle, SignedDocumentsAreNeverRewritten) {
+  const std::string input = signed_pdf();
+  Session session;
+  auto id = open_into(session, input);
+  ASSERT_TRUE(id) << id.error().message();
+  const OpenDocument& record = *session.find(*id);
+  ASSERT_TRUE(record.is_signed());
+
+  auto saved = session.save_to_bytes(*id);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(string_of(**saved), input);
+
+  auto refused = session.apply_edit(*id, protect_op("a"));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(),
+            "Protect with password isn't possible in a signed document: it would rewrite the file and invalidate "
+            "the signatures");
+  EXPECT_TRUE(record.undo_revisions.empty());
+
+  auto rewritten = session.rewrite_to_bytes(*id);
+  ASSERT_FALSE(rewritten);
+  EXPECT_TRUE(rewritten.error().is<Error::SignedDocument>());
+
+  // An edit that an update can carry is allowed.
+  ASSERT_TRUE(session.apply_edit(*id, op::Batch{"nothing", {}}));
+}
+
+TEST(EditCycle, RepairedFileIsWrittenAnewOnSave) {
+  if (!have_tool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  auto dir = temp_dir();
+  std::string broken = three_page_pdf();
+  // Every offset of the table points 7 bytes too far.
+  const std::size_t table = broken.find("xref\n");
+  std::size_t at = broken.find(" 00000 n", table);
+  while (at != std::string::npos) {
+    const std::size_t start = at - 10;
+    const std::uint64_t offset = std::stoull(broken.substr(start, 10)) + 7;
+    broken.replace(start, 10, fmt::format("{:010}", offset));
+    at = broken.find(" 00000 n", at + 8);
+  }
+  write_file(dir / "broken.pdf", broken);
+
+  Session session;
+  auto id = open_into(session, broken);
+  ASSERT_TRUE(id) << id.error().message();
+  const OpenDocument& record = *session.find(*id);
+  ASSERT_TRUE(record.document);
+  EXPECT_FALSE(record.document->warnings->empty());
+  EXPECT_EQ(std::to_string(record.page_count()) + "\n",
+            run(fmt::format("qpdf --show-npages {}", (dir / "broken.pdf").string())).out);
+
+  auto saved = session.save_to_bytes(*id);
+  ASSERT_TRUE(saved) << saved.error().message();
+  EXPECT_NE(string_of(**saved), broken);
+  write_file(dir / "saved.pdf", **saved);
+  auto check = run(fmt::format("qpdf --check {}", (dir / "saved.pdf").string()));
+  EXPECT_EQ(check.status, 0) << check.out;
+}
+
+}  // namespace
+}  // namespace quill::engine

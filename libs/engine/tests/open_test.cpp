@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <crypt/security_handler.hpp>
+
+#include "engine/open_document.hpp"
+#include "engine_fixture.hpp"
+
+namespace quill::engine {
+namespace {
+
+using namespace test;
+
+TEST(OpenDocument, PlainFileSharesItsBytesEverywhere) {
+  const cos::BufferPtr bytes = buffer_of(three_page_pdf());
+  auto record = open_document(OpenOptions{}, "plain.pdf", "/tmp/plain.pdf", bytes, std::nullopt);
+  ASSERT_TRUE(record) << record.error().message();
+  EXPECT_EQ(record->page_count(), 3u);
+  EXPECT_EQ(record->file_bytes, bytes);
+  EXPECT_EQ(record->saved_bytes, bytes);
+  EXPECT_EQ(record->render_bytes, bytes);
+  ASSERT_TRUE(record->document);
+  EXPECT_EQ(record->document->file, bytes);
+  EXPECT_FALSE(record->not_editable_reason);
+  EXPECT_FALSE(record->modified);
+  EXPECT_EQ(record->id, 0u);
+  EXPECT_EQ(record->edit_counter, 0u);
+  EXPECT_TRUE(record->render_service);
+  EXPECT_EQ(record->name, "plain.pdf");
+  EXPECT_TRUE(record->signatures && record->signatures->empty());
+}
+
+TEST(OpenDocument, NotAPdfIsRefusedByTheRenderer) {
+  auto record = open_document(OpenOptions{}, "x.pdf", std::nullopt, buffer_of("hello, world"), std::nullopt);
+  ASSERT_FALSE(record);
+  EXPECT_EQ(record.error().kind, OpenError::Kind::NotReadable);
+  EXPECT_TRUE(record.error().message().starts_with("the file is not a readable PDF: ")) << record.error().message();
+}
+
+TEST(OpenDocument, RenderWorkerCountFollowsTheProcessors) {
+  EXPECT_EQ(render_worker_count(0u), 3u);
+  EXPECT_EQ(render_worker_count(1u), 1u);
+  EXPECT_EQ(render_worker_count(2u), 1u);
+  EXPECT_EQ(render_worker_count(4u), 3u);
+  EXPECT_EQ(render_worker_count(16u), 7u);
+}
+
+TEST(OpenDocument, NoticesMergeWithoutDuplicatesUpToFifty) {
+  std::vector<std::string> list = {"a"};
+  add_notices(list, {"a", "b", "b"});
+  EXPECT_EQ(list, (std::vector<std::string>{"a", "b"}));
+  std::vector<std::string> many;
+  for (int i = 0; i < 60; ++i) many.push_back("n" + std::to_string(i));
+  add_notices(list, many);
+  EXPECT_EQ(list.size(), 50u);
+  EXPECT_EQ(list.back(), "n47");
+}
+
+TEST(OpenDocument, OpenErrorTexts) {
+  EXPECT_EQ((OpenError{OpenError::Kind::PasswordRequired, {}}).message(), "the document is protected by a password");
+  EXPECT_EQ((OpenError{OpenError::Kind::WrongPassword, {}}).message(), "the password is incorrect");
+  EXPECT_EQ((OpenError{OpenError::Kind::NotReadable, "x"}).message(), "the file is not a readable PDF: x");
+  EXPECT_EQ(OpenError::from_inspection(render::InspectError::unreadable("the parser crashed: boom")).message(),
+            "the parser crashed: boom");
+}
+
+// Three copies of one file under the three handler families qpdf writes.
+class PasswordMatrix : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(PasswordMatrix, OpensWithTheRightRights) {
+  if (!have_tool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  auto dir = temp_dir();
+  write_file(dir / "in.pdf", three_page_pdf());
+  const std::string made = (dir / "enc.pdf").string();
+  ASSERT_EQ(run(fmt::format("qpdf {} {} {}", GetParam(), (dir / "in.pdf").string(), made)).status, 0);
+  auto pages = run(fmt::format("qpdf --show-npages --password=u {}", made));
+  ASSERT_EQ(pages.status, 0);
+  const std::string bytes = read_file(made);
+
+  auto none = open_document(OpenOptions{}, "enc.pdf", std::nullopt, buffer_of(bytes), std::nullopt);
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error().message(), "the document is protected by a password");
+  auto wrong = open_document(OpenOptions{}, "enc.pdf", std::nullopt, buffer_of(bytes), std::string("x"));
+  ASSERT_FALSE(wrong);
+  EXPECT_EQ(wrong.error().message(), "the password is incorrect");
+
+  for (const std::string password : {"u", "o"}) {
+    auto record = open_document(OpenOptions{}, "enc.pdf", std::nullopt, buffer_of(bytes), password);
+    ASSERT_TRUE(record) << password << ": " << record.error().message();
+    EXPECT_EQ(std::to_string(record->page_count()) + "\n", pages.out);
+    ASSERT_TRUE(record->document);
+    const auto& handler = record->document->security[0];
+    ASSERT_TRUE(handler);
+    EXPECT_EQ(handler->permissions().owner_access, password == "o");
+    // The password that opened the file is kept for every later load.
+    if (password == "o") {
+      EXPECT_EQ(record->passwords.owner, "o");
+    } else {
+      EXPECT_EQ(record->passwords.user, "u");
+      EXPECT_FALSE(record->passwords.owner);
+    }
+    EXPECT_EQ(record->saved_passwords, record->passwords);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Handlers, PasswordMatrix,
+                         ::testing::Values("--encrypt u o 256 --", "--allow-weak-crypto --encrypt u o 128 --use-aes=n --",
+                                           "--allow-weak-crypto --encrypt u o 40 --"));
+
+}  // namespace
+}  // namespace quill::engine

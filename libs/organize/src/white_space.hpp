@@ -1,0 +1,16 @@
+#pragma once
+// Unicode White_Space, for trimming titles the user typed.
+
+#include <string_view>
+
+namespace quill::organize::detail {
+
+inline bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// The text without White_Space at either end.
+std::string_view trim_white_space(std::string_view text);
+
+}  // namespace quill::organize::detail
