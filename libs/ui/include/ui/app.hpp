@@ -1,0 +1,217 @@
+#pragma once
+// The application record: the whole state of the main window, with the
+// defaults every interface feature starts from, and the frame operations the
+// window shell calls.
+//
+// Threads: the record lives on the interface thread. Its hooks may be shared
+// with other threads where their features say so; the record never is.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <engine/session.hpp>
+
+#include "ui/open_worker.hpp"
+#include "ui/shell/application.hpp"
+
+namespace quill::ui {
+
+enum class Theme : std::uint8_t { System, Light, Dark };
+enum class ScrollSpeed : std::uint8_t { Slow, Normal, Fast };
+enum class AnimationEffects : std::uint8_t { System, On, Off };
+enum class WorkspaceMode : std::uint8_t { All, Read, Edit, Convert, Sign };
+enum class ZoomKind : std::uint8_t { FitPage, Percentage, FitWidth };
+enum class Units : std::uint8_t { Inches, Millimetres, Centimetres, Points };
+enum class PanelKind : std::uint8_t {
+  Comments, Bookmarks, Pages, Fields, Layers, Attachments, Signatures, Accessibility, Tags, Search, Compare
+};
+enum class SignGraphic : std::uint8_t { Name, FillSign, Picture };
+enum class CombineColumn : std::uint8_t { Name, Pages, Size, Modified, Warnings };
+
+struct DefaultZoom {
+  ZoomKind kind = ZoomKind::FitWidth;
+  float factor = 1.0f;
+};
+
+struct RecentFile {
+  std::string name;
+  std::string path;
+  std::uint64_t page_count = 0;
+  std::uint64_t size = 0;
+};
+
+struct ReadingColors {
+  std::array<std::uint8_t, 3> text{};
+  std::array<std::uint8_t, 3> background{};
+  bool only_black = false;
+  bool line_art = false;
+};
+
+struct DigitalIdEntry {
+  std::string path, name, issuer, email, expiry;
+  std::optional<std::string> unusable_reason;
+};
+
+struct CustomStamp {
+  std::string category, name, file;
+  std::vector<std::uint8_t> picture;
+  std::uint32_t page = 0;
+};
+
+struct SavedAction {
+  std::string name, description;
+  std::vector<std::pair<std::string, std::string>> steps;  // kind, text
+};
+
+// One document view in the tab strip. The tab id never changes while it lives.
+struct DocTab {
+  std::uint64_t tab_id = 0;
+  std::uint64_t document_id = 0;
+};
+
+struct SessionFiles {
+  std::vector<std::pair<std::string, std::uint32_t>> files;  // path, page
+  std::optional<std::string> active;
+};
+
+struct StatusLine {
+  std::string text;
+  std::optional<double> shown_at;  // cleared so a new message shows for its full time
+};
+
+// The modal dialog that is open: a small kind with a sub-kind byte.
+struct DialogState {
+  std::uint8_t kind = 0;  // 0: none
+  std::uint8_t sub_kind = 0;
+  friend bool operator==(const DialogState&, const DialogState&) = default;
+};
+
+class App final : public shell::Application {
+ public:
+  App();
+  ~App() override;
+
+  // ---- Documents ----
+  std::vector<DocTab> tabs;
+  std::optional<std::size_t> active_tab;
+  engine::Session session;
+
+  // ---- Preferences ----
+  bool left_dock_open = true;
+  std::optional<PanelKind> right_panel;
+  std::vector<RecentFile> recent_files;
+  bool reopen_last_session = false;
+  bool reload_changed_files = true;
+  bool system_title_bar = false;
+  std::vector<std::string> pinned_folders;
+  Theme theme = Theme::Light;
+  ScrollSpeed scroll_speed = ScrollSpeed::Normal;
+  AnimationEffects animation_effects = AnimationEffects::System;
+  WorkspaceMode default_mode = WorkspaceMode::All;
+  DefaultZoom default_zoom;
+  bool default_two_page = false;
+  bool default_continuous = true;
+  bool default_page_gaps = true;
+  bool highlight_fields = true;
+  bool always_default_view = false;
+  Units units = Units::Inches;
+  std::string language = "auto";
+  std::optional<ReadingColors> reading_colors;
+  std::optional<float> ui_scale;
+  bool flatten_fill_sign = false;
+  double fill_text_size = 10.0;
+  std::optional<std::string> date_format;    // none: "m/d/yyyy"
+  std::optional<std::string> date_language;
+  std::string author;
+  SignGraphic sign_graphic = SignGraphic::Name;
+  std::vector<DigitalIdEntry> digital_ids;
+  std::vector<CustomStamp> custom_stamps;
+  bool javascript_disabled = false;
+  std::vector<SavedAction> actions;
+  std::array<CombineColumn, 5> combine_column_order{CombineColumn::Name, CombineColumn::Pages, CombineColumn::Size,
+                                                    CombineColumn::Modified, CombineColumn::Warnings};
+  std::optional<std::array<float, 5>> combine_column_widths;
+  bool combine_list_view = false;
+  float combine_zoom = 1.0f;
+  float organize_zoom = 1.0f;
+  bool comments_panel_closed = false;
+  bool right_panel_closed = false;
+  std::uint8_t print_paper = 0;  // US Letter
+
+  // ---- Start-up and session ----
+  std::optional<std::string> stored_window_state;
+  SessionFiles loaded_session;
+  std::optional<SessionFiles> closing_session;
+  bool window_closing = false;
+  std::optional<std::string> startup_notice;
+  StatusLine status;
+  std::optional<DialogState> open_dialog;
+
+  // ---- Opening documents ----
+  open::OpenState opens;
+  bool open_requested = false;
+  std::map<std::uint64_t, std::string> recovery_keys;
+
+  // ---- Frame state ----
+  ImGuiContext* context = nullptr;
+  shell::RepaintRef repaint_handle;
+  DialogState active_dialog;
+  DialogState dialog_seen;
+  std::uint64_t dialog_generation = 0;
+  bool window_size_checked = false;
+  bool quitting = false;
+  bool quit_prompt = false;
+  bool password_prompt = false;
+  bool picker_busy = false;
+
+  // ---- Hooks (installed by the application creator) ----
+  std::function<std::vector<std::string>(const shell::FrameContext&)> open_drain;
+  std::function<int()> motion_probe;
+  std::function<void()> update_checker;
+  std::function<std::vector<std::string>()> printer_lister;
+
+  // Moves the tab at `from` to `to`; the active tab follows its id.
+  void move_tab(std::size_t from, std::size_t to);
+  // Shows a fixed message in the status line.
+  void set_status(std::string text);
+  // Whether a modal (dialog, prompt or file dialog) holds the input.
+  bool modal_open() const;
+
+  // ---- Frame operations ----
+  void logic(shell::FrameContext& frame) override;
+  void ui(shell::FrameContext& frame) override;
+  void save(shell::Storage& storage) override;
+  std::chrono::seconds auto_save_interval() const override { return std::chrono::seconds(30); }
+  std::array<float, 4> clear_color() const override { return {8 / 255.0f, 8 / 255.0f, 8 / 255.0f, 180 / 255.0f}; }
+  bool persist_interface_memory() const override { return true; }
+  void raw_input_hook(shell::InputLog& input) override;
+
+  // Paths received from later launches this run, in order (opening them
+  // into tabs comes with the open requests).
+  std::vector<std::string> received_paths;
+
+ private:
+  void repair_collapsed_window(const shell::FrameContext& frame);
+  void track_dialog();
+  void drain_hand_off(const shell::FrameContext& frame);
+};
+
+// The comment author default: USER, USERNAME, LOGNAME, else "Guest".
+std::string default_author();
+
+// The 34 interface languages by code, English first; the current language is per thread.
+std::size_t language_count();
+std::string_view language_code(std::size_t index);
+// The entry for a settings value (ASCII case ignored); English for an unknown code.
+std::size_t resolve_language(std::string_view code);
+void set_current_language(std::size_t index);
+std::size_t current_language();
+
+}  // namespace quill::ui
