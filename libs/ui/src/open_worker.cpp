@@ -219,9 +219,9 @@ void OpenQueue::run_worker(std::shared_ptr<OpenQueue> queue) {
       job = std::move(queue->waiting_.front());
       queue->waiting_.pop_front();
     }
-    if (queue->hooks_.before_job) queue->hooks_.before_job();
     OpenOutcome outcome;
     try {
+      if (queue->hooks_.before_job) queue->hooks_.before_job();
       outcome = run_job(job, queue->hooks_);
     } catch (const std::exception& e) {
       log::error("brightfolio::open", "opening {} failed in the background worker: {}", job.name, e.what());
