@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "shell/renderers.hpp"
@@ -78,9 +79,11 @@ class RealWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    glfwSetErrorCallback([](int code, const char* text) { std::fprintf(stderr, "GLFW %d: %s\n", code, text); });
     if (!glfwInit()) GTEST_SKIP() << "GLFW did not start";
   }
-  void TearDown() override { glfwTerminate(); }
+  // No glfwTerminate: a virtual X server resets when its last client leaves,
+  // and the next test would find no display.
 };
 
 }  // namespace

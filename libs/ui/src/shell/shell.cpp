@@ -180,16 +180,14 @@ void save_all(Application& app, Storage* storage, GLFWwindow* window) {
   if (auto error = storage->flush()) log::warn(kTarget, "couldn't save {}: {}", storage->path().string(), *error);
 }
 
-struct GlfwSession {
-  ~GlfwSession() { glfwTerminate(); }
-};
 
 }  // namespace
 
 std::expected<void, ShellError> run_window(const WindowOptions& options, const AppCreator& creator) {
   glfwSetErrorCallback([](int code, const char* text) { log::debug(kTarget, "GLFW error {}: {}", code, text); });
+  // Initialised once and never ended: closing the X connection between the
+  // Vulkan attempt and the OpenGL retry can find a virtual X server resetting.
   if (!glfwInit()) return std::unexpected(ShellError{ShellError::Kind::WindowSystem, "the window system didn't start"});
-  GlfwSession glfw_session;
 
   const bool vulkan = options.renderer == RendererKind::Vulkan;
   if (vulkan && !glfwVulkanSupported())

@@ -95,8 +95,8 @@ class VulkanRenderer final : public WindowRenderer {
 
   void destroy_texture(ImTextureID texture) override {
     if (!texture) return;
-    // The frames in flight may still sample it; it goes when the current frame slot comes round again.
-    frames_[current_].to_free.push_back(reinterpret_cast<Texture*>(texture));
+    // The last frame submitted may still sample it: it goes once that frame's slot has been waited for.
+    frames_[(current_ + kFramesInFlight - 1) % kFramesInFlight].to_free.push_back(reinterpret_cast<Texture*>(texture));
   }
 
   void request_read_back() override { capture_next_ = true; }
@@ -604,7 +604,11 @@ class VulkanRenderer final : public WindowRenderer {
   // --- drawing ------------------------------------------------------------
 
   void render_frame(ImDrawData* draw_data, const float clear[4]) {
-    if (!swapchain_ || extent_.width == 0) {
+    int width = 0, height = 0;
+    glfwGetFramebufferSize(window_, &width, &height);
+    // X11 drivers don't always report a resized window as out of date.
+    bool resized = static_cast<std::uint32_t>(width) != extent_.width || static_cast<std::uint32_t>(height) != extent_.height;
+    if (!swapchain_ || extent_.width == 0 || resized) {
       recreate_swapchain();
       if (!swapchain_ || extent_.width == 0) return;
     }
