@@ -10,6 +10,7 @@
 #include "command_line.hpp"
 #include "creator.hpp"
 #include "folder_moves.hpp"
+#include "platform/display_devices.hpp"
 #include "platform/folders.hpp"
 #include "platform/log.hpp"
 #include "single_instance.hpp"
@@ -35,6 +36,11 @@ ui::shell::WindowOptions window_options(RendererKind renderer) {
   ui::shell::WindowOptions options;
   options.persistence_folder = ui::data_folder();
   options.renderer = renderer;
+  if (renderer == RendererKind::Vulkan) {
+    auto devices = platform::display_devices();
+    if (devices) options.display_devices = std::move(*devices);
+    else log::debug("brightfolio", "display devices: {}", devices.error());
+  }
   return options;
 }
 

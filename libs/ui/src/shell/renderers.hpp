@@ -5,6 +5,9 @@
 #include <memory>
 #include <string>
 
+#include <vector>
+
+#include "platform/display_devices.hpp"
 #include "ui/shell/renderer.hpp"
 
 struct GLFWwindow;
@@ -20,6 +23,7 @@ class WindowRenderer : public Renderer {
 // The window must have a current OpenGL 3.3 core context.
 std::expected<std::unique_ptr<WindowRenderer>, std::string> create_gl_renderer(GLFWwindow* window);
 // The window must have been created with GLFW_NO_API.
-std::expected<std::unique_ptr<WindowRenderer>, std::string> create_vulkan_renderer(GLFWwindow* window);
+std::expected<std::unique_ptr<WindowRenderer>, std::string> create_vulkan_renderer(
+    GLFWwindow* window, const std::vector<platform::DisplayDevice>& displays = {});
 
 }  // namespace quill::ui::shell

@@ -234,7 +234,7 @@ std::expected<void, ShellError> run_window(const WindowOptions& options, const A
   io.GetClipboardTextFn = [](void* w) -> const char* { return glfwGetClipboardString(static_cast<GLFWwindow*>(w)); };
   io.ClipboardUserData = window;
 
-  auto renderer = vulkan ? create_vulkan_renderer(window) : create_gl_renderer(window);
+  auto renderer = vulkan ? create_vulkan_renderer(window, options.display_devices) : create_gl_renderer(window);
   if (!renderer)
     return std::unexpected(ShellError{ShellError::Kind::RendererStart,
                                       fmt::format("the {} renderer didn't start: {}", vulkan ? "Vulkan" : "OpenGL", renderer.error())});

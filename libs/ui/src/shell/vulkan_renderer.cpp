@@ -6,6 +6,7 @@
 #include <GLFW/glfw3.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -59,7 +60,8 @@ struct Frame {
 
 class VulkanRenderer final : public WindowRenderer {
  public:
-  explicit VulkanRenderer(GLFWwindow* window) : window_(window) {}
+  VulkanRenderer(GLFWwindow* window, std::vector<platform::DisplayDevice> displays)
+      : window_(window), displays_(std::move(displays)) {}
   ~VulkanRenderer() override { shutdown(); }
 
   void start() {
@@ -124,6 +126,28 @@ class VulkanRenderer final : public WindowRenderer {
     info_.renderer_name = fmt::format("Vulkan {}.{}", VK_API_VERSION_MAJOR(version), VK_API_VERSION_MINOR(version));
   }
 
+  // Smaller is better: an adapter that drives a display, the primary one,
+  // then integrated before discrete before other, virtual and software.
+  int adapter_rank(const VkPhysicalDeviceProperties& properties) const {
+    auto listed = std::find_if(displays_.begin(), displays_.end(), [&](const platform::DisplayDevice& d) {
+      return d.vendor == properties.vendorID && d.device == properties.deviceID;
+    });
+    bool in_list = listed != displays_.end();
+    bool primary = in_list && listed->primary;
+    bool none_primary = std::none_of(displays_.begin(), displays_.end(), [](const auto& d) { return d.primary; });
+    int device_class = 3;
+    switch (properties.deviceType) {
+      case VK_PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU: device_class = 1; break;
+      case VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU:
+        device_class = (displays_.size() >= 2 && none_primary && in_list) ? 0 : 2;
+        break;
+      case VK_PHYSICAL_DEVICE_TYPE_VIRTUAL_GPU: device_class = 4; break;
+      case VK_PHYSICAL_DEVICE_TYPE_CPU: device_class = 5; break;
+      default: break;
+    }
+    return (in_list ? 0 : 100) + (primary ? 0 : 10) + device_class;
+  }
+
   void choose_device() {
     std::uint32_t count = 0;
     vkEnumeratePhysicalDevices(instance_, &count, nullptr);
@@ -147,13 +171,8 @@ class VulkanRenderer final : public WindowRenderer {
       if (family < 0) continue;
       VkPhysicalDeviceProperties properties;
       vkGetPhysicalDeviceProperties(device, &properties);
-      // A graphics processor before a software one.
-      int rank = properties.deviceType == VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU     ? 4
-                 : properties.deviceType == VK_PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU ? 3
-                 : properties.deviceType == VK_PHYSICAL_DEVICE_TYPE_VIRTUAL_GPU    ? 2
-                 : properties.deviceType == VK_PHYSICAL_DEVICE_TYPE_CPU            ? 1
-                                                                                   : 0;
-      if (rank > best_rank) {
+      int rank = adapter_rank(properties);
+      if (best_rank < 0 || rank < best_rank) {
         best_rank = rank;
         physical_ = device;
         family_ = static_cast<std::uint32_t>(family);
@@ -817,6 +836,7 @@ class VulkanRenderer final : public WindowRenderer {
   }
 
   GLFWwindow* window_;
+  std::vector<platform::DisplayDevice> displays_;
   RendererInfo info_;
   VkInstance instance_ = VK_NULL_HANDLE;
   VkSurfaceKHR surface_ = VK_NULL_HANDLE;
@@ -852,8 +872,9 @@ class VulkanRenderer final : public WindowRenderer {
 
 }  // namespace
 
-std::expected<std::unique_ptr<WindowRenderer>, std::string> create_vulkan_renderer(GLFWwindow* window) {
-  auto renderer = std::make_unique<VulkanRenderer>(window);
+std::expected<std::unique_ptr<WindowRenderer>, std::string> create_vulkan_renderer(
+    GLFWwindow* window, const std::vector<platform::DisplayDevice>& displays) {
+  auto renderer = std::make_unique<VulkanRenderer>(window, displays);
   try {
     renderer->start();
   } catch (const VulkanFailure& failure) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/display_devices.hpp"
 #include "ui/shell/application.hpp"
 
 struct ImDrawData;
@@ -23,6 +24,8 @@ struct WindowOptions {
   int min_width = 820, min_height = 520;    // points
   std::optional<std::filesystem::path> persistence_folder;
   RendererKind renderer = RendererKind::Vulkan;
+  // The adapters that drive the displays; Vulkan prefers them (empty: its own order).
+  std::vector<platform::DisplayDevice> display_devices;
 };
 
 struct ShellError {
