@@ -5,12 +5,19 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <cstdlib>
 
 #include "shell/renderers.hpp"
 
 using namespace quill::ui::shell;
+
+// Mesa's software Vulkan driver keeps a few small allocations past the
+// instance's end; the loader unloads it, which leaves the leak checker
+// unable to tell whose they are. Keep it loaded and name it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libvulkan_lvp.so\n"; }
 
 namespace {
 
@@ -90,6 +97,7 @@ class RealWindow : public ::testing::Test {
 
 TEST_F(RealWindow, VulkanDrawsUserTextures) {
   if (!glfwVulkanSupported()) GTEST_SKIP() << "no Vulkan";
+  dlopen("libvulkan_lvp.so", RTLD_NOW | RTLD_NODELETE);
   Pixel left = draw_picture(true);
   EXPECT_GT(left.r, 200);
   EXPECT_LT(left.g, 50);
