@@ -18,6 +18,11 @@
 #include "ui/portable.hpp"
 #include "ui/shell/shell.hpp"
 
+namespace quill::app {
+extern const std::uint8_t kAppIconPng[];
+extern const std::size_t kAppIconPngSize;
+}  // namespace quill::app
+
 namespace {
 
 using namespace quill;
@@ -36,6 +41,7 @@ ui::shell::WindowOptions window_options(RendererKind renderer) {
   ui::shell::WindowOptions options;
   options.persistence_folder = ui::data_folder();
   options.renderer = renderer;
+  options.icon_png = std::span<const std::uint8_t>(app::kAppIconPng, app::kAppIconPngSize);
   if (renderer == RendererKind::Vulkan) {
     auto devices = platform::display_devices();
     if (devices) options.display_devices = std::move(*devices);

@@ -9,6 +9,7 @@
 
 #include "platform/log.hpp"
 #include "renderers.hpp"
+#include "ui/shell/png_image.hpp"
 
 namespace quill::ui::shell {
 
@@ -217,6 +218,14 @@ std::expected<void, ShellError> run_window(const WindowOptions& options, const A
     ~WindowGuard() { glfwDestroyWindow(w); }
   } window_guard{window};
   glfwSetWindowSizeLimits(window, options.min_width, options.min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
+  if (!options.icon_png.empty()) {
+    if (auto icon = decode_png(options.icon_png)) {
+      GLFWimage image{icon->width, icon->height, icon->rgba.data()};
+      glfwSetWindowIcon(window, 1, &image);
+    } else {
+      log::warn("brightfolio", "app icon: {}", icon.error());
+    }
+  }
 
   if (!vulkan) {
     glfwMakeContextCurrent(window);

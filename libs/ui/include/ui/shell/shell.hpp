@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
+#include <vector>
 #include <string>
 
 #include "platform/display_devices.hpp"
@@ -26,6 +28,8 @@ struct WindowOptions {
   RendererKind renderer = RendererKind::Vulkan;
   // The adapters that drive the displays; Vulkan prefers them (empty: its own order).
   std::vector<platform::DisplayDevice> display_devices;
+  // The window icon as PNG bytes; one that can't be decoded is logged and left out.
+  std::span<const std::uint8_t> icon_png;
 };
 
 struct ShellError {
