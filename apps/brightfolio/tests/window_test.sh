@@ -86,7 +86,7 @@ sys.stdout.write(repr(data))
 PY
 cat >"$tmp/single.sh" <<EOF2
 sock="$XDG_RUNTIME_DIR/PDF Quillora/instance.sock"
-"$exe" & a=\$!
+"$exe" 2>"$tmp/a.err" & a=\$!
 for i in \$(seq 50); do [[ -S "\$sock" ]] && break; sleep 0.1; done
 start=\$(date +%s%N)
 "$exe" /tmp/a.pdf; echo "handoff=\$?"
@@ -124,6 +124,16 @@ grep -q "^good=b'ok\\\\n'$" "$tmp/single.txt" || fail "a good request was not co
 for k in empty number array huge; do grep -q "^$k=b''$" "$tmp/single.txt" || fail "request '$k' got a reply"; done
 grep -q "^relisten=b'ok\\\\n'$" "$tmp/single.txt" || fail "no new listener after the first instance died"
 grep -q "^windows2=2$" "$tmp/single.txt" || fail "--new-window gave no second window"
+grep -q "INFO  \[main\] brightfolio: a later launch asked to open /tmp/a.pdf" "$tmp/a.err" \
+  || fail "the running window did not take the handed-over file"
+
+# A control file that can't be served ends the start before any window, with the error.
+timeout 20 xvfb-run -a "$exe" --control "$tmp/c/ctl.json" >/dev/null 2>"$tmp/err.txt"
+code=$?
+[[ $code == 1 ]] || fail "--control exited with $code"
+grep -q "^Error: --control $tmp/c/ctl.json: .*Use a control file in a folder only you can write, such as ~/.brightfolio-control.json$" \
+  "$tmp/err.txt" || fail "no control-file error: $(cat "$tmp/err.txt")"
+[[ ! -e "$tmp/c/ctl.json" ]] || fail "a control file was written without a listener"
 
 (( failures == 0 )) && echo "all window checks passed"
 exit $(( failures > 0 ))
