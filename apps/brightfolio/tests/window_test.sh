@@ -50,6 +50,12 @@ code=$?
 [[ $code == 1 ]] || fail "forced Vulkan exited with $code"
 grep -q "^Error: the Vulkan renderer didn't start" "$tmp/err.txt" || fail "no Error line: $(cat "$tmp/err.txt")"
 
+# The window comes back at its stored size.
+printf '%s' '{"window":"[Brightfolio][Window]\nPos=0,0\nSize=1000,700\nMaximized=0\n\n"}' \
+  >"$LOCALAPPDATA/PDF Quillora/data/brightfolio-storage.json"
+timeout -s TERM 8 xvfb-run -a bash -c "'$exe' & sleep 4; xwininfo -root -tree" >"$tmp/tree.txt" 2>/dev/null
+grep -q '"PDF Quillora": .* 1000x700+' "$tmp/tree.txt" || fail "the stored window size was not used: $(grep Quillora "$tmp/tree.txt")"
+
 # Portable mode.
 mkdir -p "$tmp/port" && cp "$exe" "$tmp/port/brightfolio" && touch "$tmp/port/portable.txt"
 run_for 4 "$tmp/port/brightfolio"

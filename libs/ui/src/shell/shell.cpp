@@ -2,8 +2,10 @@
 
 #include <GLFW/glfw3.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <thread>
 
@@ -19,7 +21,6 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr std::string_view kTarget = "brightfolio::shell";
-constexpr const char* kInterfaceMemoryKey = "interface";
 constexpr const char* kWindowKey = "window";
 
 ImGuiContext* create_imgui() {
@@ -155,32 +156,72 @@ void install_callbacks(GLFWwindow* window) {
   });
 }
 
-std::string window_geometry(GLFWwindow* window) {
+// The window's own geometry travels inside ImGui's settings text, as the
+// section [Brightfolio][Window], so the one "window" entry holds both.
+struct WindowMemory {
+  GLFWwindow* window = nullptr;
+  bool loaded = false;
+  int x = 0, y = 0, width = 0, height = 0, maximized = 0;
+};
+
+void write_window_section(WindowMemory& memory, ImGuiTextBuffer* out) {
+  if (!memory.window) return;
   int x = 0, y = 0, w = 0, h = 0;
-  glfwGetWindowPos(window, &x, &y);
-  glfwGetWindowSize(window, &w, &h);
-  return fmt::format("{} {} {} {} {}", x, y, w, h, glfwGetWindowAttrib(window, GLFW_MAXIMIZED));
+  glfwGetWindowPos(memory.window, &x, &y);
+  glfwGetWindowSize(memory.window, &w, &h);
+  out->appendf("[Brightfolio][Window]\nPos=%d,%d\nSize=%d,%d\nMaximized=%d\n\n", x, y, w, h,
+               glfwGetWindowAttrib(memory.window, GLFW_MAXIMIZED));
 }
 
-void apply_window_geometry(GLFWwindow* window, const std::string& text, int min_w, int min_h) {
-  int x = 0, y = 0, w = 0, h = 0, maximized = 0;
-  if (std::sscanf(text.c_str(), "%d %d %d %d %d", &x, &y, &w, &h, &maximized) != 5) return;
-  if (w >= min_w && h >= min_h && w <= 16384 && h <= 16384) glfwSetWindowSize(window, w, h);
-  if (maximized) glfwMaximizeWindow(window);
+void install_window_memory(WindowMemory* memory) {
+  ImGuiSettingsHandler handler;
+  handler.TypeName = "Brightfolio";
+  handler.TypeHash = ImHashStr("Brightfolio");
+  handler.UserData = memory;
+  handler.ReadOpenFn = [](ImGuiContext*, ImGuiSettingsHandler* h, const char* name) -> void* {
+    return std::strcmp(name, "Window") == 0 ? h->UserData : nullptr;
+  };
+  handler.ReadLineFn = [](ImGuiContext*, ImGuiSettingsHandler*, void* entry, const char* line) {
+    auto* m = static_cast<WindowMemory*>(entry);
+    int a = 0, b = 0;
+    if (std::sscanf(line, "Pos=%d,%d", &a, &b) == 2) {
+      m->x = a;
+      m->y = b;
+    } else if (std::sscanf(line, "Size=%d,%d", &a, &b) == 2) {
+      m->width = a;
+      m->height = b;
+      m->loaded = true;
+    } else if (std::sscanf(line, "Maximized=%d", &a) == 1) {
+      m->maximized = a;
+    }
+  };
+  handler.WriteAllFn = [](ImGuiContext*, ImGuiSettingsHandler* h, ImGuiTextBuffer* out) {
+    write_window_section(*static_cast<WindowMemory*>(h->UserData), out);
+  };
+  ImGui::GetCurrentContext()->SettingsHandlers.push_back(handler);
 }
 
-void save_all(Application& app, Storage* storage, GLFWwindow* window) {
+void apply_window_memory(const WindowMemory& memory, int min_w, int min_h) {
+  if (!memory.loaded || !memory.window) return;
+  if (memory.width >= min_w && memory.height >= min_h && memory.width <= 16384 && memory.height <= 16384)
+    glfwSetWindowSize(memory.window, memory.width, memory.height);
+  if (memory.maximized) glfwMaximizeWindow(memory.window);
+}
+
+void save_all(Application& app, Storage* storage, WindowMemory* memory) {
   if (!storage) return;
   app.save(*storage);
   if (app.persist_interface_memory()) {
     std::size_t size = 0;
     const char* ini = ImGui::SaveIniSettingsToMemory(&size);
-    storage->set(kInterfaceMemoryKey, std::string(ini, size));
+    storage->set(kWindowKey, std::string(ini, size));
+  } else if (memory) {
+    ImGuiTextBuffer text;
+    write_window_section(*memory, &text);
+    storage->set(kWindowKey, std::string(text.c_str(), text.size()));
   }
-  if (window) storage->set(kWindowKey, window_geometry(window));
   if (auto error = storage->flush()) log::warn(kTarget, "couldn't save {}: {}", storage->path().string(), *error);
 }
-
 
 }  // namespace
 
@@ -250,9 +291,12 @@ std::expected<void, ShellError> run_window(const WindowOptions& options, const A
 
   std::optional<Storage> storage;
   if (options.persistence_folder) storage.emplace(*options.persistence_folder / kStorageFileName);
+  WindowMemory window_memory;
+  window_memory.window = window;
+  install_window_memory(&window_memory);
   if (storage) {
-    if (auto memory = storage->get(kInterfaceMemoryKey)) ImGui::LoadIniSettingsFromMemory(memory->data(), memory->size());
-    if (auto geometry = storage->get(kWindowKey)) apply_window_geometry(window, *geometry, options.min_width, options.min_height);
+    if (auto memory = storage->get(kWindowKey)) ImGui::LoadIniSettingsFromMemory(memory->data(), memory->size());
+    apply_window_memory(window_memory, options.min_width, options.min_height);
   }
 
   WindowState state;
@@ -292,7 +336,7 @@ std::expected<void, ShellError> run_window(const WindowOptions& options, const A
     if (glfwWindowShouldClose(window)) break;
     auto now = Clock::now();
     if (now >= next_save) {
-      save_all(**app, storage ? &*storage : nullptr, window);
+      save_all(**app, storage ? &*storage : nullptr, &window_memory);
       next_save = now + (*app)->auto_save_interval();
     }
     deadline = state.repaint->peek_deadline();
@@ -322,7 +366,7 @@ std::expected<void, ShellError> run_window(const WindowOptions& options, const A
     settle_frames = had_input ? 2 : std::max(0, settle_frames - 1);
   }
 
-  save_all(**app, storage ? &*storage : nullptr, window);
+  save_all(**app, storage ? &*storage : nullptr, &window_memory);
   (*app)->on_exit();
   app->reset();
   renderer->reset();
