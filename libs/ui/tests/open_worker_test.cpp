@@ -312,3 +312,22 @@ TEST(OpenWorker, LinkedAndRecoverySources) {
   EXPECT_TRUE(std::holds_alternative<Prepared>(r3.outcome));
   EXPECT_EQ(std::get<SnapshotFailed>(r4.outcome).text, "No such file or directory");
 }
+
+TEST(OpenWorker, NoMemoryForTheFileIsAReadFailure) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer stops on huge allocations";
+#endif
+  // Only where the kernel refuses an allocation far beyond its memory.
+  std::ifstream policy("/proc/sys/vm/overcommit_memory");
+  int mode = -1;
+  if (!(policy >> mode) || mode == 1) GTEST_SKIP() << "the kernel overcommits every allocation";
+  TempFolder tmp;
+  fs::path huge = tmp.path / "huge.pdf";
+  { std::ofstream(huge) << ""; }
+  std::error_code ec;
+  fs::resize_file(huge, std::uintmax_t{1} << 40, ec);  // sparse: takes no disk space
+  if (ec) GTEST_SKIP() << "no sparse files here";
+  auto read = read_regular_file(huge.string());
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error(), "there is not enough memory to read the file");
+}
