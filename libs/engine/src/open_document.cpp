@@ -153,12 +153,6 @@ std::expected<OpenDocument, OpenError> open_document(const OpenOptions& options,
   }
 
   OpenDocument record;
-  if (document) {
-    record.xref_sound = xref_is_sound(*document);
-    if (!record.xref_sound)
-      document->push_warning("cross-reference entries lead to the wrong objects; the objects were found by scanning "
-                             "the file, and saving writes the file anew");
-  }
   record.name = std::move(name);
   record.path = std::move(path);
   record.inspection = std::move(*inspection);
@@ -173,7 +167,14 @@ std::expected<OpenDocument, OpenError> open_document(const OpenOptions& options,
 
   // 5. A page tree that lists no page, rebuilt when that is safe.
   if (document && !record.inspection.pages.empty())
-    recover_page_tree(document, record.inspection, record.file_bytes, rendering_password, modification_date);
+    recover_page_tree(document, record.inspection, record.file_bytes, rendering_password, password, modification_date);
+
+  if (document) {
+    record.xref_sound = xref_is_sound(*document);
+    if (!record.xref_sound)
+      document->push_warning("cross-reference entries lead to the wrong objects; the objects were found by scanning "
+                             "the file, and saving writes the file anew");
+  }
 
   // 6.-7.
   std::vector<std::string> notices;
@@ -185,14 +186,18 @@ std::expected<OpenDocument, OpenError> open_document(const OpenOptions& options,
                                                                      : SignatureList{});
 
   // 9.-10. What the render service draws, and the service.
-  record.render_bytes = render_bytes_with_appearances(document ? &*document : nullptr, record.file_bytes);
+  record.render_bytes =
+      render_bytes_with_appearances(document ? &*document : nullptr, record.file_bytes, *record.appearance_cache);
   record.rendering_password = rendering_password;
   if (rendering_password) record.render_options.password = std::make_shared<const std::string>(*rendering_password);
   record.render_options.layers = std::make_shared<const std::vector<LayerState>>();
   record.render_service = make_render_service(record.render_bytes, record.render_options);
 
   // 11. Form model.
-  if (document) build_form_state(record, *document);
+  if (document) {
+    build_form_state(record, *document);
+    warn_unlisted_fields(*document, *record.form_model);
+  }
 
   record.document = std::move(document);
   add_notices(record.notices, notices);

@@ -22,10 +22,16 @@ std::unique_ptr<render::RenderService> make_render_service(const cos::BufferPtr&
 // bytes together.
 void recover_page_tree(std::optional<cos::Document>& document, render::DocumentInspection& inspection,
                        cos::BufferPtr& file_bytes, const std::optional<std::string>& rendering_password,
+                       const std::optional<std::string>& load_password,
                        const std::optional<std::string>& modification_date);
 
 // The form model of the record, from its document.
 void build_form_state(OpenDocument& record, const cos::Document& document);
+// The warning for fields read from the page annotations only.
+void warn_unlisted_fields(cos::Document& document, const forms::FormModel& model);
+// Each listed field's value text from the model: check boxes and radios
+// their first value or "Off", other kinds their values joined with ", ".
+void refresh_field_values(render::DocumentInspection& inspection, const forms::FormModel& model);
 
 }  // namespace quill::engine
 

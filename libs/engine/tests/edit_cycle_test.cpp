@@ -170,10 +170,15 @@ TEST(EditCycle, RefusedEditChangesNothing) {
   EXPECT_EQ(record.document->security_changed, 0);
   EXPECT_EQ(record.passwords, DocumentPasswords{});
 
-  auto missing = session.apply_edit(*id, op::RotatePages{{0}, 90});
+  auto beyond = session.apply_edit(*id, op::RotatePages{{9}, 90});
+  ASSERT_FALSE(beyond);
+  EXPECT_TRUE(beyond.error().is<Error::Organize>());
+  EXPECT_EQ(beyond.error().message(), "page 10 does not exist");
+  auto missing = session.apply_edit(*id, op::DeletePages{{0}});
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message(), "page organisation is not available");
   EXPECT_EQ(record.redo_revisions.size(), 1u);
+  EXPECT_EQ(record.file_bytes, bytes);
 }
 
 TEST(EditCycle, ProtectionSettingsAreChecked) {
@@ -273,6 +278,76 @@ TEST(EditCycle, RepairedFileIsWrittenAnewOnSave) {
   write_file(dir / "saved.pdf", **saved);
   auto check = run(fmt::format("qpdf --check {}", (dir / "saved.pdf").string()));
   EXPECT_EQ(check.status, 0) << check.out;
+}
+
+std::size_t count_of(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(EditCycle, TenRotationsSaveAsOneAppendedUpdate) {
+  if (!have_tool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  auto dir = temp_dir();
+  const std::string input = three_page_pdf();
+  Session session;
+  session.clock.now = [] { return std::int64_t{1700000000}; };
+  auto id = open_into(session, input);
+  ASSERT_TRUE(id);
+  for (int i = 0; i < 10; ++i) {
+    auto rotated = session.apply_edit(*id, op::RotatePages{{static_cast<std::uint64_t>(i % 3)}, 90});
+    ASSERT_TRUE(rotated) << rotated.error().message();
+  }
+  OpenDocument& record = *session.find(*id);
+  EXPECT_EQ(record.undo_revisions.back().label.text, "Rotate page");
+  EXPECT_EQ(record.inspection.pages[0].rotation, 0u);  // four quarter turns
+  EXPECT_EQ(record.inspection.pages[1].rotation, 270u);
+
+  auto saved = session.save_to_bytes(*id);
+  ASSERT_TRUE(saved) << saved.error().message();
+  const std::string out = string_of(**saved);
+  ASSERT_GT(out.size(), input.size());
+  EXPECT_EQ(out.substr(0, input.size()), input);
+  EXPECT_EQ(count_of(out, "%%EOF"), count_of(input, "%%EOF") + 1);
+  EXPECT_NE(out.find("/ModDate (D:20231114221320Z)"), std::string::npos);
+  write_file(dir / "out.pdf", out);
+  auto check = run(fmt::format("qpdf --check {}", (dir / "out.pdf").string()));
+  EXPECT_EQ(check.status, 0) << check.out;
+
+  ASSERT_TRUE(session.check_written_bytes(*id, *saved));
+  auto truncated = buffer_of(out.substr(0, out.size() / 3));
+  auto refused = session.check_written_bytes(*id, truncated);
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().message().starts_with("the edited document could not be reopened: "))
+      << refused.error().message();
+
+  EXPECT_TRUE(record.modified);
+  auto adopted = session.adopt_written_file(*id, *saved, (dir / "new.pdf").string());
+  ASSERT_TRUE(adopted) << adopted.error().message();
+  EXPECT_EQ(record.name, "new.pdf");
+  EXPECT_FALSE(record.modified);
+  EXPECT_EQ(record.saved_bytes, *saved);
+  // Nothing new to write: the adopted bytes themselves.
+  auto again = session.save_to_bytes(*id);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(*again, *saved);
+  // An undo after the save makes the document modified again.
+  ASSERT_TRUE(session.undo(*id));
+  EXPECT_TRUE(record.modified);
+}
+
+TEST(EditCycle, AdoptingASignedFileDropsTheHistory) {
+  Session session;
+  auto id = open_into(session, three_page_pdf());
+  ASSERT_TRUE(id);
+  ASSERT_TRUE(session.apply_edit(*id, op::RotatePages{{0}, 90}));
+  auto saved = session.save_to_bytes(*id);
+  ASSERT_TRUE(saved);
+  ASSERT_TRUE(session.adopt_signed_file(*id, *saved, std::nullopt));
+  auto none = session.undo(*id);
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error().message(), "nothing to undo");
+  EXPECT_EQ(session.find(*id)->name, "test.pdf");
 }
 
 }  // namespace
