@@ -5,6 +5,7 @@
 #include <crypt/security_handler.hpp>
 
 #include "engine/open_document.hpp"
+#include "engine/session.hpp"
 #include "engine_fixture.hpp"
 
 namespace quill::engine {
@@ -101,6 +102,23 @@ TEST_P(PasswordMatrix, OpensWithTheRightRights) {
       EXPECT_FALSE(record->passwords.owner);
     }
     EXPECT_EQ(record->saved_passwords, record->passwords);
+
+    // The first edit reopens the new bytes with the password that opened
+    // the file, and the save appends to the encrypted original.
+    Session session;
+    record->id = 1;
+    session.documents.push_back(std::move(*record));
+    auto rotated = session.apply_edit(1, op::RotatePages{{0}, 90});
+    ASSERT_TRUE(rotated) << password << ": " << rotated.error().message();
+    EXPECT_EQ(session.find(1)->inspection.pages[0].rotation, 90u);
+    auto saved = session.save_to_bytes(1);
+    ASSERT_TRUE(saved) << saved.error().message();
+    EXPECT_EQ(string_of(**saved).substr(0, bytes.size()), bytes);
+    write_file(dir / "saved.pdf", **saved);
+    auto check = run(fmt::format("qpdf --check --password=u {}", (dir / "saved.pdf").string()));
+    EXPECT_EQ(check.status, 0) << check.out;
+    ASSERT_TRUE(session.undo(1));
+    EXPECT_FALSE(session.find(1)->modified);
   }
 }
 

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/edit_labels.hpp"
+
+namespace quill::engine {
+namespace {
+
+TEST(EditLabels, CountsKeysAndChoices) {
+  EXPECT_EQ(edit_label(op::RotatePages{{}, 90}).text, "Rotate pages");
+  EXPECT_EQ(edit_label(op::RotatePages{{3}, 90}).text, "Rotate page");
+  EXPECT_EQ(edit_label(op::SetPageBoxes{{1}, 1}).text, "Crop page");
+  EXPECT_EQ(edit_label(op::SetPageBoxes{{1}, 0}).text, "Set page boxes");
+  EXPECT_EQ(edit_label(op::Flatten{false, false}).text, "Flatten");
+  EXPECT_EQ(edit_label(op::Flatten{true, false}).text, "Flatten comments");
+  EXPECT_EQ(edit_label(op::RemovePageAdditions{7}).text, "Remove background");
+  EXPECT_EQ(edit_label(op::ProtectWithPassword{}).text, "Protect with password");
+  EXPECT_EQ(edit_label(op::SetReviewStatus{0, 0, 2, ""}).text, "Set status Rejected");
+  EXPECT_EQ(edit_label(op::EditImage{2}).text, "Rotate image");
+
+  EditLabel title = edit_label(op::SetMetadata{"Title", "x"});
+  EXPECT_EQ(title.text, "Change Title");
+  EXPECT_FALSE(title.value);
+  EditLabel lower = edit_label(op::SetMetadata{"title", "x"});
+  EXPECT_EQ(lower.text, "Change title");
+  EXPECT_EQ(lower.value, "title");
+  EXPECT_STREQ(lower.template_text, "Change {key}");
+}
+
+TEST(EditLabels, PlaceholdersAreFilledOnceWithTheValueUnchanged) {
+  EditLabel fill = edit_label(op::FillField{"{name} and {x}", {}});
+  EXPECT_EQ(fill.text, "Fill in {name} and {x}");
+  EXPECT_STREQ(fill.template_text, "Fill in {name}");
+  EditLabel batch = edit_label(op::Batch{"Tidy up", {}});
+  EXPECT_EQ(batch.text, "Tidy up");
+  EXPECT_EQ(batch.value, "Tidy up");
+  EXPECT_STREQ(batch.template_text, "{batch}");
+  EXPECT_EQ(edit_label(op::ConvertToPdfA{true}).text, "Save as PDF/A-3b");
+  EXPECT_EQ(edit_label(op::RemoveStandardIdentification{true}).text, "Remove PDF/X identification");
+}
+
+TEST(EditLabels, CommentKinds) {
+  struct Case {
+    std::uint8_t kind;
+    std::array<std::uint8_t, 2> detail;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, {0, 0}, "Add sticky note"}, {1, {3, 0}, "Add squiggly underline"}, {4, {0, 4}, "Add arrow"},
+      {4, {4, 4}, "Add line"},        {8, {2, 0}, "Add dot"},                {14, {1, 0}, "Add cloud"},
+      {14, {0, 0}, "Add polygon"},    {11, {0, 0}, "Add signature"},         {18, {0, 0}, "Add file attachment"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(edit_label(op::AddComment{0, c.kind, c.detail}).text, c.text);
+}
+
+TEST(EditLabels, EveryLabelIsATemplateOfTheTable) {
+  std::set<std::string> table;
+  for (const char* t : edit_label_templates()) table.insert(t);
+  EXPECT_EQ(table.size(), edit_label_templates().size());
+  EXPECT_TRUE(table.contains(edit_label(op::Measure{2}).template_text));
+  EXPECT_TRUE(table.contains(edit_label(op::CreateWebLinks{{1, 2}}).template_text));
+  EXPECT_TRUE(table.contains(edit_label(op::SetHeaderFooter{{}, true}).template_text));
+}
+
+}  // namespace
+}  // namespace quill::engine
