@@ -331,9 +331,21 @@ TEST(EditCycle, TenRotationsSaveAsOneAppendedUpdate) {
   auto again = session.save_to_bytes(*id);
   ASSERT_TRUE(again);
   EXPECT_EQ(*again, *saved);
-  // An undo after the save makes the document modified again.
+  // An undo after the save makes the document modified again; its document
+  // stands on the bytes before the save, and the save moves the difference
+  // onto the saved file as one more update.
   ASSERT_TRUE(session.undo(*id));
   EXPECT_TRUE(record.modified);
+  auto after_undo = session.save_to_bytes(*id);
+  ASSERT_TRUE(after_undo) << after_undo.error().message();
+  const std::string undone = string_of(**after_undo);
+  EXPECT_EQ(undone.substr(0, out.size()), out);
+  EXPECT_EQ(count_of(undone, "%%EOF"), count_of(out, "%%EOF") + 1);
+  write_file(dir / "undone.pdf", undone);
+  check = run(fmt::format("qpdf --check {}", (dir / "undone.pdf").string()));
+  EXPECT_EQ(check.status, 0) << check.out;
+  auto rotation = run(fmt::format("qpdf --show-object=4 {}", (dir / "undone.pdf").string()));
+  EXPECT_NE(rotation.out.find("/Rotate 180"), std::string::npos) << rotation.out;
 }
 
 TEST(EditCycle, AdoptingASignedFileDropsTheHistory) {

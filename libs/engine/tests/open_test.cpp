@@ -66,6 +66,35 @@ TEST(OpenDocument, OpenErrorTexts) {
             "the parser crashed: boom");
 }
 
+std::string form_with_unlisted_widgets(int count) {
+  std::string annots;
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [] >> >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+  };
+  for (int i = 0; i < count; ++i) annots += std::to_string(4 + i) + " 0 R ";
+  objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [" + annots + "] >>");
+  for (int i = 0; i < count; ++i)
+    objects.push_back("<< /Type /Annot /Subtype /Widget /FT /Tx /T (f" + std::to_string(i) +
+                      ") /Rect [10 10 100 30] /P 3 0 R >>");
+  return assemble_pdf(objects);
+}
+
+TEST(OpenDocument, FieldsMissingFromTheListAreNamedOnce) {
+  for (int count : {1, 2}) {
+    auto record = open_document(OpenOptions{}, "form.pdf", std::nullopt, buffer_of(form_with_unlisted_widgets(count)),
+                                std::nullopt);
+    ASSERT_TRUE(record) << record.error().message();
+    ASSERT_TRUE(record->document);
+    EXPECT_EQ(record->form_model->fields.size(), static_cast<std::size_t>(count));
+    const std::string expected =
+        count == 1 ? "the form's /Fields list omits 1 field; it was read from the page annotations"
+                   : "the form's /Fields list omits 2 fields; they were read from the page annotations";
+    const auto& warnings = *record->document->warnings;
+    EXPECT_NE(std::find(warnings.begin(), warnings.end(), expected), warnings.end()) << count;
+  }
+}
+
 // Three copies of one file under the three handler families qpdf writes.
 class PasswordMatrix : public ::testing::TestWithParam<const char*> {};
 
