@@ -344,8 +344,10 @@ TEST(EditCycle, TenRotationsSaveAsOneAppendedUpdate) {
   write_file(dir / "undone.pdf", undone);
   check = run(fmt::format("qpdf --check {}", (dir / "undone.pdf").string()));
   EXPECT_EQ(check.status, 0) << check.out;
-  auto rotation = run(fmt::format("qpdf --show-object=4 {}", (dir / "undone.pdf").string()));
-  EXPECT_NE(rotation.out.find("/Rotate 180"), std::string::npos) << rotation.out;
+  // The tenth edit turned the first page a fourth time; undone, it stands
+  // at three quarter turns.
+  auto rotation = run(fmt::format("qpdf --show-object=3 {}", (dir / "undone.pdf").string()));
+  EXPECT_NE(rotation.out.find("/Rotate 270"), std::string::npos) << rotation.out;
 }
 
 TEST(EditCycle, AdoptingASignedFileDropsTheHistory) {
