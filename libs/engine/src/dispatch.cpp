@@ -6,7 +6,10 @@
 
 #include <crypt/encryption_options.hpp>
 #include <crypt/security_handler.hpp>
+#include <annot/creation.hpp>
+#include <annot/edit_frame.hpp>
 #include <organize/outline.hpp>
+#include <organize/page_labels.hpp>
 #include <organize/page_operations.hpp>
 
 #include "engine/protection.hpp"
@@ -108,11 +111,36 @@ std::optional<std::expected<void, Error>> dispatch_pages(cos::Document& document
     return outlined(organize::move_bookmark(document, o->path, o->new_parent, o->position));
   if (const auto* o = edit.get<SetBookmarkDestination>())
     return outlined(organize::set_bookmark_destination(document, o->path, o->page));
+  if (const auto* o = edit.get<NumberPages>()) {
+    if (o->style > static_cast<std::uint8_t>(organize::PageLabelStyle::NoNumber))
+      return std::unexpected(Error::Organize{organize::Error::invalid_input("unknown page numbering style")});
+    return organized(organize::number_pages(document, o->first_page, o->last_page,
+                                            static_cast<organize::PageLabelStyle>(o->style), o->prefix, o->start));
+  }
+  return std::nullopt;
+}
+
+template <class T>
+std::expected<void, Error> annotated(const std::expected<T, annot::AnnotError>& result) {
+  if (!result) return std::unexpected(Error::Annot{result.error()});
+  return {};
+}
+
+// The comment operations of the annotation library; nothing for the others.
+std::optional<std::expected<void, Error>> dispatch_comments(cos::Document& document, const EditOp& edit,
+                                                            EditContext& context) {
+  using namespace op;
+  if (const auto* o = edit.get<AddComment>()) {
+    CommentStamp stamp = comment_stamp(context);
+    return annotated(annot::add_comment(document, o->spec, annot::EditMeta{stamp.name, stamp.modification_date}));
+  }
+  if (const auto* o = edit.get<LockComment>()) return annotated(annot::set_locked(document, o->page, o->index, o->locked));
   return std::nullopt;
 }
 
 std::expected<void, Error> dispatch_at(cos::Document& document, const EditOp& edit, EditContext& context, int depth) {
   if (auto done = dispatch_pages(document, edit)) return *done;
+  if (auto done = dispatch_comments(document, edit, context)) return *done;
   if (const auto* o = edit.get<op::ProtectWithPassword>()) return protect(document, *o, context);
   if (edit.get<op::RemoveSecurity>()) return remove_security(document);
   if (const auto* b = edit.get<op::Batch>()) {

@@ -60,25 +60,38 @@ EditLabel filled(const char* template_text, std::string value) {
 }
 
 EditLabel comment_label(const op::AddComment& c) {
+  namespace kinds = annot::kinds;
   static constexpr std::array<const char*, 4> markup = {"Add highlight", "Add underline", "Add strikethrough",
                                                         "Add squiggly underline"};
   static constexpr std::array<const char*, 4> marks = {"Add checkmark", "Add cross", "Add dot", "Add line"};
-  switch (c.kind) {
+  const annot::CommentKind& kind = c.spec.kind;
+  switch (kind.index()) {
     case 0: return fixed("Add sticky note");
-    case 1: return fixed(markup[c.detail[0] < markup.size() ? c.detail[0] : 0]);
+    case 1: {
+      const auto style = static_cast<std::size_t>(std::get<kinds::TextMarkup>(kind).style);
+      return fixed(markup[style < markup.size() ? style : 0]);
+    }
     case 2: return fixed("Add rectangle");
     case 3: return fixed("Add oval");
-    case 4: return fixed(c.detail[0] == 0 && c.detail[1] == 4 ? "Add arrow" : "Add line");
+    case 4: {
+      const auto& line = std::get<kinds::Line>(kind);
+      const bool arrow =
+          line.start_ending == annot::LineEnding::None && line.end_ending == annot::LineEnding::OpenArrow;
+      return fixed(arrow ? "Add arrow" : "Add line");
+    }
     case 5: return fixed("Add drawing");
     case 6: return fixed("Add text box");
     case 7: return fixed("Add text");
-    case 8: return fixed(marks[c.detail[0] < marks.size() ? c.detail[0] : 0]);
+    case 8: {
+      const auto mark = static_cast<std::size_t>(std::get<kinds::FillSignMark>(kind).mark);
+      return fixed(marks[mark < marks.size() ? mark : 0]);
+    }
     case 9: return fixed("Add signature");
     case 10: return fixed("Add stamp");
     case 11: return fixed("Add signature");
     case 12: return fixed("Add stamp");
     case 13: return fixed("Add redaction mark");
-    case 14: return fixed(c.detail[0] != 0 ? "Add cloud" : "Add polygon");
+    case 14: return fixed(std::get<kinds::Polygon>(kind).cloudy ? "Add cloud" : "Add polygon");
     case 15: return fixed("Add connected lines");
     case 16: return fixed("Add callout");
     case 17: return fixed("Add inserted text");

@@ -350,6 +350,40 @@ TEST(EditCycle, TenRotationsSaveAsOneAppendedUpdate) {
   EXPECT_NE(rotation.out.find("/Rotate 270"), std::string::npos) << rotation.out;
 }
 
+TEST(EditCycle, CommentsGetNamesFromTheEditSeed) {
+  Session session;
+  session.clock.now = [] { return std::int64_t{1700000000}; };
+  auto id = open_into(session, three_page_pdf());
+  ASSERT_TRUE(id);
+  annot::CommentSpec note;
+  note.page = 0;
+  note.kind = annot::kinds::Note{{100, 700}, annot::NoteIcon::Note};
+  note.contents = "first";
+  std::vector<EditOp> items;
+  items.push_back(op::AddComment{note});
+  note.contents = "second";
+  items.push_back(op::AddComment{note});
+  auto added = session.apply_edit(*id, op::Batch{"Two notes", std::move(items)});
+  ASSERT_TRUE(added) << added.error().message();
+  const OpenDocument& record = *session.find(*id);
+  EXPECT_EQ(record.undo_revisions.back().category, EditCategory::Comments);
+  EXPECT_EQ(record.undo_revisions.back().label.text, "Two notes");
+
+  auto saved = session.save_to_bytes(*id);
+  ASSERT_TRUE(saved);
+  const std::string out = string_of(**saved);
+  std::vector<std::string> names;
+  for (std::size_t at = out.find("/NM ("); at != std::string::npos; at = out.find("/NM (", at + 1))
+    names.push_back(out.substr(at + 5, 36));
+  ASSERT_EQ(names.size(), 2u) << out;
+  EXPECT_NE(names[0], names[1]);
+  EXPECT_EQ(names[0][14], '4');
+
+  auto locked = session.apply_edit(*id, op::LockComment{0, 5, true});
+  ASSERT_FALSE(locked);
+  EXPECT_TRUE(locked.error().is<Error::Annot>());
+}
+
 TEST(EditCycle, AdoptingASignedFileDropsTheHistory) {
   Session session;
   auto id = open_into(session, three_page_pdf());

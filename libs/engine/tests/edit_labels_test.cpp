@@ -41,17 +41,21 @@ TEST(EditLabels, PlaceholdersAreFilledOnceWithTheValueUnchanged) {
 }
 
 TEST(EditLabels, CommentKinds) {
-  struct Case {
-    std::uint8_t kind;
-    std::array<std::uint8_t, 2> detail;
-    const char* text;
+  namespace kinds = annot::kinds;
+  auto label = [](annot::CommentKind kind) {
+    annot::CommentSpec spec;
+    spec.kind = std::move(kind);
+    return edit_label(op::AddComment{std::move(spec)}).text;
   };
-  const Case cases[] = {
-      {0, {0, 0}, "Add sticky note"}, {1, {3, 0}, "Add squiggly underline"}, {4, {0, 4}, "Add arrow"},
-      {4, {4, 4}, "Add line"},        {8, {2, 0}, "Add dot"},                {14, {1, 0}, "Add cloud"},
-      {14, {0, 0}, "Add polygon"},    {11, {0, 0}, "Add signature"},         {18, {0, 0}, "Add file attachment"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(edit_label(op::AddComment{0, c.kind, c.detail}).text, c.text);
+  EXPECT_EQ(label(kinds::Note{}), "Add sticky note");
+  EXPECT_EQ(label(kinds::TextMarkup{annot::MarkupStyle::Squiggly, {}}), "Add squiggly underline");
+  EXPECT_EQ(label(kinds::Line{{}, {}, annot::LineEnding::None, annot::LineEnding::OpenArrow}), "Add arrow");
+  EXPECT_EQ(label(kinds::Line{{}, {}, annot::LineEnding::OpenArrow, annot::LineEnding::OpenArrow}), "Add line");
+  EXPECT_EQ(label(kinds::FillSignMark{annot::FillSignMarkKind::Dot, {}}), "Add dot");
+  EXPECT_EQ(label(kinds::Polygon{{}, true}), "Add cloud");
+  EXPECT_EQ(label(kinds::Polygon{{}, false}), "Add polygon");
+  EXPECT_EQ(label(kinds::TypedSignature{}), "Add signature");
+  EXPECT_EQ(label(kinds::FileAttachment{}), "Add file attachment");
 }
 
 TEST(EditLabels, EveryLabelIsATemplateOfTheTable) {

@@ -42,8 +42,11 @@ TEST(EditRules, PermissionClasses) {
 
 TEST(EditRules, Categories) {
   EXPECT_EQ(edit_category(op::SetMetadata{}), EditCategory::Metadata);
-  EXPECT_EQ(edit_category(op::AddComment{0, 0, {}}), EditCategory::Comments);
-  EXPECT_EQ(edit_category(op::AddComment{0, 18, {}}), EditCategory::General);
+  annot::CommentSpec note;
+  EXPECT_EQ(edit_category(op::AddComment{note}), EditCategory::Comments);
+  annot::CommentSpec attachment;
+  attachment.kind = annot::kinds::FileAttachment{};
+  EXPECT_EQ(edit_category(op::AddComment{attachment}), EditCategory::General);
   EXPECT_EQ(edit_category(op::Measure{}), EditCategory::Comments);
   EXPECT_EQ(edit_category(op::SetMeasurementScale{}), EditCategory::General);
   EXPECT_EQ(edit_category(op::RunFormScript{}), EditCategory::General);
