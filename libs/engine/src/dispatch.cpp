@@ -25,7 +25,10 @@ Error unavailable(std::string_view feature) { return Error::other(fmt::format("{
 // The feature whose library performs the operation, for the families not
 // part of this build.
 std::string_view missing_feature(std::size_t index) {
-  if (index <= 10 || index == 17 || index == 45 || index == 56) return "page organisation";
+  if (index == 9) return "document information editing";
+  if (index == 45) return "initial view editing";
+  if (index == 56) return "removing standard identification";
+  if (index <= 10 || index == 17) return "page organisation";
   if (index == 16) return "bookmarks from the structure tree";
   if (index <= 19) return "measurement";
   if (index <= 36) return "comment editing";

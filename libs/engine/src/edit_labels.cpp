@@ -7,7 +7,8 @@ namespace quill::engine {
 
 namespace {
 
-constexpr std::array<const char*, 124> templates = {
+// Every label template: the catalogue entries the interface translates.
+constexpr std::array<const char*, 140> templates = {
     "Rotate page", "Rotate pages", "Delete page", "Delete pages", "Move page", "Move pages", "Reverse pages",
     "Insert blank page", "Duplicate page", "Duplicate pages", "Replace page", "Replace pages", "Crop page",
     "Crop pages", "Set page boxes", "Set page transitions", "Change Title", "Change Author", "Change Subject",
@@ -20,35 +21,21 @@ constexpr std::array<const char*, 124> templates = {
     "Add callout", "Add inserted text", "Add file attachment", "Delete comment", "Edit comment", "Reply",
     "Set status None", "Set status Accepted", "Set status Rejected", "Set status Cancelled", "Set status Completed",
     "Erase", "Replace text", "Mark with checkmark", "Remove checkmark", "Lock comment", "Unlock comment",
-    "Move comment", "Reshape comment", "Resize comment", "Change comment properties", "Fill in {name}",
-    "Clear form", "Add field", "Change field properties", "Set the image of {name}", "Duplicate field",
-    "Delete field", "Set tab order", "Change initial view", "Automatically tag text", "Set alternate text",
-    "Tag form fields", "Change tag properties", "Move object", "Mark figure as decorative",
-    "Mark content as artifact", "Delete document JavaScript", "Edit document JavaScript", "Edit script of {name}",
-    "Save as {level}", "Remove {standard} identification", "Run JavaScript", "Run form script", "Recognize text",
-    "Edit text", "Move image", "Rotate image", "Flip image", "Crop image", "Replace image", "Delete image",
-    "Move objects", "Load document font", "Set calculation order", "Update header & footer", "Add header & footer",
+    "Move comment", "Reshape comment", "Resize comment", "Change comment properties", "Fill in {name}", "Clear form",
+    "Add field", "Change field properties", "Set the image of {name}", "Duplicate field", "Delete field",
+    "Set tab order", "Change initial view", "Automatically tag text", "Set alternate text", "Tag form fields",
+    "Change tag properties", "Move object", "Mark figure as decorative", "Mark content as artifact",
+    "Delete document JavaScript", "Edit document JavaScript", "Edit script of {name}", "Save as {level}",
+    "Remove {standard} identification", "Run JavaScript", "Run form script", "Recognize text", "Edit text",
+    "Move image", "Rotate image", "Flip image", "Crop image", "Replace image", "Delete image", "Move objects",
+    "Load document font", "Set calculation order", "Update header & footer", "Add header & footer",
     "Update watermark", "Add watermark", "Update background", "Add background", "Remove header & footer",
     "Remove watermark", "Remove background", "Add image", "Edit content", "Delete content", "Apply redactions",
-    "Remove redaction marks", "Add link",
+    "Remove redaction marks", "Add link", "Change link properties", "Delete link", "Remove all links", "Create link",
+    "Create links", "Import {name}", "Remove hidden information", "Sanitize document", "Convert to a static form",
+    "Flatten comments", "Flatten form fields", "Flatten", "Flatten Fill & Sign", "Protect with password",
+    "Remove security", "{batch}",
 };
-constexpr std::array<const char*, 17> more_templates = {
-    "Change link properties", "Delete link", "Remove all links", "Create link", "Create links", "Import {name}",
-    "Remove hidden information", "Sanitize document", "Convert to a static form", "Flatten comments",
-    "Flatten form fields", "Flatten", "Flatten Fill & Sign", "Protect with password", "Remove security", "{batch}",
-    nullptr,
-};
-
-struct AllTemplates {
-  std::array<const char*, templates.size() + more_templates.size() - 1> all{};
-  constexpr AllTemplates() {
-    std::size_t n = 0;
-    for (const char* t : templates) all[n++] = t;
-    for (const char* t : more_templates)
-      if (t) all[n++] = t;
-  }
-};
-constexpr AllTemplates all_templates;
 
 EditLabel fixed(const char* text) { return {text, std::nullopt, text}; }
 EditLabel counted(std::size_t count, const char* singular, const char* plural) {
@@ -108,7 +95,7 @@ Overloaded(F...) -> Overloaded<F...>;
 
 }  // namespace
 
-std::span<const char* const> edit_label_templates() { return all_templates.all; }
+std::span<const char* const> edit_label_templates() { return templates; }
 
 std::string fill_label(const char* template_text, const std::string& value) {
   std::string_view t = template_text;

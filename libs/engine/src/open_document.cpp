@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include <cos/pdf_date.hpp>
 #include <cos/text_string.hpp>
 #include <cos/utf8.hpp>
@@ -186,8 +188,15 @@ std::expected<OpenDocument, OpenError> open_document(const OpenOptions& options,
                                                                      : SignatureList{});
 
   // 9.-10. What the render service draws, and the service.
-  record.render_bytes =
-      render_bytes_with_appearances(document ? &*document : nullptr, record.file_bytes, *record.appearance_cache);
+  {
+    auto drawn = guarded([&] {
+      return render_bytes_with_appearances(document ? &*document : nullptr, record.file_bytes,
+                                           *record.appearance_cache);
+    });
+    if (!drawn && document)
+      document->push_warning(fmt::format("missing comment or field appearances could not be drawn ({})", drawn.error()));
+    record.render_bytes = drawn ? *drawn : record.file_bytes;
+  }
   record.rendering_password = rendering_password;
   if (rendering_password) record.render_options.password = std::make_shared<const std::string>(*rendering_password);
   record.render_options.layers = std::make_shared<const std::vector<LayerState>>();
@@ -195,8 +204,9 @@ std::expected<OpenDocument, OpenError> open_document(const OpenOptions& options,
 
   // 11. Form model.
   if (document) {
-    build_form_state(record, *document);
-    warn_unlisted_fields(*document, *record.form_model);
+    // An unreadable form opens as no form rather than failing the open.
+    if (guarded([&] { build_form_state(record, *document); }))
+      warn_unlisted_fields(*document, *record.form_model);
   }
 
   record.document = std::move(document);

@@ -29,7 +29,7 @@ TEST(EditCycle, UnknownDocumentAndUneditableDocument) {
 
 TEST(EditCycle, RestrictedPermissionsRefuseSecurityChangesUntilTheOwnerOpens) {
   if (!have_tool("qpdf") || !have_tool("pdftotext")) GTEST_SKIP() << "qpdf or pdftotext is not installed";
-  auto dir = temp_dir();
+  TempDir dir;
   write_file(dir / "in.pdf", three_page_pdf());
   const auto made = dir / "restricted.pdf";
   ASSERT_EQ(run(fmt::format("qpdf --encrypt u o 256 --modify=none --assemble=n --annotate=n --form=n --extract=n "
@@ -64,7 +64,7 @@ TEST(EditCycle, RestrictedPermissionsRefuseSecurityChangesUntilTheOwnerOpens) {
 
 TEST(EditCycle, ProtectUndoRedoRoundTrip) {
   if (!have_tool("qpdf") || !have_tool("pdfinfo")) GTEST_SKIP() << "qpdf or pdfinfo is not installed";
-  auto dir = temp_dir();
+  TempDir dir;
   const std::string input = three_page_pdf();
   Session session;
   auto id = open_into(session, input);
@@ -250,7 +250,7 @@ TEST(EditCycle, SignedDocumentsAreNeverRewritten) {
 
 TEST(EditCycle, RepairedFileIsWrittenAnewOnSave) {
   if (!have_tool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
-  auto dir = temp_dir();
+  TempDir dir;
   std::string broken = three_page_pdf();
   // Every offset of the table points 7 bytes too far.
   const std::size_t table = broken.find("xref\n");
@@ -288,7 +288,7 @@ std::size_t count_of(const std::string& text, const std::string& what) {
 
 TEST(EditCycle, TenRotationsSaveAsOneAppendedUpdate) {
   if (!have_tool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
-  auto dir = temp_dir();
+  TempDir dir;
   const std::string input = three_page_pdf();
   Session session;
   session.clock.now = [] { return std::int64_t{1700000000}; };

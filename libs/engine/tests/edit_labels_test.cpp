@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 
 #include "engine/edit_labels.hpp"
 
@@ -29,7 +30,7 @@ TEST(EditLabels, CountsKeysAndChoices) {
 }
 
 TEST(EditLabels, PlaceholdersAreFilledOnceWithTheValueUnchanged) {
-  EditLabel fill = edit_label(op::FillField{"{name} and {x}", {}});
+  EditLabel fill = edit_label(op::FillField{"{name} and {x}", forms::FieldValue::text("")});
   EXPECT_EQ(fill.text, "Fill in {name} and {x}");
   EXPECT_STREQ(fill.template_text, "Fill in {name}");
   EditLabel batch = edit_label(op::Batch{"Tidy up", {}});
@@ -58,10 +59,21 @@ TEST(EditLabels, CommentKinds) {
   EXPECT_EQ(label(kinds::FileAttachment{}), "Add file attachment");
 }
 
+template <std::size_t... I>
+std::vector<EditLabel> default_labels(std::index_sequence<I...>) {
+  return {edit_label(EditOp(std::variant_alternative_t<I, EditOp::Value>{}))...};
+}
+
 TEST(EditLabels, EveryLabelIsATemplateOfTheTable) {
   std::set<std::string> table;
   for (const char* t : edit_label_templates()) table.insert(t);
   EXPECT_EQ(table.size(), edit_label_templates().size());
+  auto labels = default_labels(std::make_index_sequence<std::variant_size_v<EditOp::Value>>{});
+  ASSERT_EQ(labels.size(), 92u);
+  for (const EditLabel& label : labels) {
+    EXPECT_TRUE(table.contains(label.template_text)) << label.template_text;
+    if (!label.value) EXPECT_EQ(label.text, label.template_text);
+  }
   EXPECT_TRUE(table.contains(edit_label(op::Measure{2}).template_text));
   EXPECT_TRUE(table.contains(edit_label(op::CreateWebLinks{{1, 2}}).template_text));
   EXPECT_TRUE(table.contains(edit_label(op::SetHeaderFooter{{}, true}).template_text));

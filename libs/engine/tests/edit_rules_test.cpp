@@ -16,11 +16,12 @@ std::string phrase(const char* p) {
 }
 
 EditOp batch(std::vector<EditOp> ops) { return op::Batch{"b", std::move(ops)}; }
+EditOp fill(const char* name) { return op::FillField{name, forms::FieldValue::text("")}; }
 
 TEST(EditRules, PermissionClasses) {
   const EditOp rotate = op::RotatePages{{0}, 90};
   const EditOp title = op::SetMetadata{"Title", "x"};
-  const EditOp fill = op::FillField{"name", {"v"}};
+  const EditOp fill = op::FillField{"name", forms::FieldValue::text("v")};
   const EditOp delete_comment = op::DeleteComment{0, 0};
   const EditOp remove = op::RemoveSecurity{};
   const EditOp link = op::AddLink{0, {}};
@@ -55,8 +56,8 @@ TEST(EditRules, Categories) {
   EXPECT_EQ(edit_category(op::EditTextObject{}), EditCategory::PageContent);
   EXPECT_EQ(edit_category(op::ReplaceImage{}), EditCategory::PageContent);
   EXPECT_EQ(edit_category(op::LoadDocumentFont{}), EditCategory::General);
-  EXPECT_EQ(edit_category(batch({op::FillField{"a", {}}, op::FillField{"b", {}}})), EditCategory::FormFilling);
-  EXPECT_EQ(edit_category(batch({op::FillField{"a", {}}, op::AddLink{}})), EditCategory::General);
+  EXPECT_EQ(edit_category(batch({fill("a"), fill("b")})), EditCategory::FormFilling);
+  EXPECT_EQ(edit_category(batch({fill("a"), op::AddLink{}})), EditCategory::General);
   EXPECT_EQ(edit_category(batch({})), EditCategory::General);
 }
 
@@ -76,7 +77,7 @@ TEST(EditRules, ScriptsPasswordsAndTargets) {
 
   std::vector<std::string> names;
   bool cleared = false;
-  script_targets_of_edit(batch({op::FillField{"a", {}}, op::ClearForm{}, batch({op::FillField{"b", {}}})}), names,
+  script_targets_of_edit(batch({fill("a"), op::ClearForm{}, batch({fill("b")})}), names,
                          cleared);
   EXPECT_EQ(names, (std::vector<std::string>{"a", "b"}));
   EXPECT_TRUE(cleared);

@@ -100,7 +100,7 @@ class PasswordMatrix : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(PasswordMatrix, OpensWithTheRightRights) {
   if (!have_tool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
-  auto dir = temp_dir();
+  TempDir dir;
   write_file(dir / "in.pdf", three_page_pdf());
   const std::string made = (dir / "enc.pdf").string();
   ASSERT_EQ(run(fmt::format("qpdf {} {} {}", GetParam(), (dir / "in.pdf").string(), made)).status, 0);

@@ -18,6 +18,7 @@
 
 #include <annot/comment_spec.hpp>
 #include <cos/shared_bytes.hpp>
+#include <forms/field_value.hpp>
 
 #include "engine/protection.hpp"
 
@@ -123,7 +124,7 @@ struct SetCommentDetails {
   std::optional<std::string> author, subject;
   std::uint8_t icon = 255;
 };
-struct FillField { std::string name; std::vector<std::string> values; };
+struct FillField { std::string name; forms::FieldValue value; };
 struct ClearForm { std::optional<std::vector<std::string>> fields; };
 struct AddField { std::optional<std::string> name; };
 struct SetFieldProperties { std::string name; };
