@@ -271,6 +271,10 @@ TEST(EditCycle, RepairedFileIsWrittenAnewOnSave) {
   EXPECT_FALSE(record.document->warnings->empty());
   EXPECT_EQ(std::to_string(record.page_count()) + "\n",
             run(fmt::format("qpdf --show-npages {}", (dir / "broken.pdf").string())).out);
+  if (have_tool("mutool")) {
+    auto info = run(fmt::format("mutool info {}", (dir / "broken.pdf").string()));
+    EXPECT_NE(info.out.find("Pages: " + std::to_string(record.page_count()) + "\n"), std::string::npos) << info.out;
+  }
 
   auto saved = session.save_to_bytes(*id);
   ASSERT_TRUE(saved) << saved.error().message();
