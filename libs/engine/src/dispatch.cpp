@@ -8,6 +8,7 @@
 #include <crypt/security_handler.hpp>
 #include <annot/creation.hpp>
 #include <annot/edit_frame.hpp>
+#include <organize/delete_pages.hpp>
 #include <organize/outline.hpp>
 #include <organize/page_labels.hpp>
 #include <organize/page_operations.hpp>
@@ -102,6 +103,7 @@ std::expected<void, Error> outlined(const organize::OutlineResult<T>& result) {
 std::optional<std::expected<void, Error>> dispatch_pages(cos::Document& document, const EditOp& edit) {
   using namespace op;
   if (const auto* o = edit.get<RotatePages>()) return organized(organize::rotate_pages(document, o->pages, o->degrees));
+  if (const auto* o = edit.get<DeletePages>()) return organized(organize::delete_pages(document, o->pages));
   if (const auto* o = edit.get<MovePages>()) return organized(organize::move_pages(document, o->pages, o->to));
   if (const auto* o = edit.get<ReversePages>()) return organized(organize::reverse_pages(document, o->pages));
   if (const auto* o = edit.get<InsertBlankPage>())

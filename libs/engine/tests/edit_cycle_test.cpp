@@ -174,7 +174,7 @@ TEST(EditCycle, RefusedEditChangesNothing) {
   ASSERT_FALSE(beyond);
   EXPECT_TRUE(beyond.error().is<Error::Organize>());
   EXPECT_EQ(beyond.error().message(), "page 10 does not exist");
-  auto missing = session.apply_edit(*id, op::DeletePages{{0}});
+  auto missing = session.apply_edit(*id, op::DuplicatePages{{0}, std::nullopt});
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message(), "page organisation is not available");
   EXPECT_EQ(record.redo_revisions.size(), 1u);
@@ -386,6 +386,22 @@ TEST(EditCycle, CommentsGetNamesFromTheEditSeed) {
   auto locked = session.apply_edit(*id, op::LockComment{0, 5, true});
   ASSERT_FALSE(locked);
   EXPECT_TRUE(locked.error().is<Error::Annot>());
+}
+
+TEST(EditCycle, DeletedPageComesBackOnUndo) {
+  Session session;
+  auto id = open_into(session, three_page_pdf());
+  ASSERT_TRUE(id);
+  OpenDocument& record = *session.find(*id);
+  ASSERT_TRUE(session.apply_edit(*id, op::DeletePages{{1}}));
+  EXPECT_EQ(record.page_count(), 2u);
+  EXPECT_EQ(record.undo_revisions.back().label.text, "Delete page");
+  auto refused = session.apply_edit(*id, op::DeletePages{{0, 1}});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "a document must keep at least one page");
+  ASSERT_TRUE(session.undo(*id));
+  EXPECT_EQ(record.page_count(), 3u);
+  EXPECT_FALSE(record.modified);
 }
 
 TEST(EditCycle, AdoptingASignedFileDropsTheHistory) {
