@@ -127,6 +127,9 @@ std::expected<void, Error> OpenDocument::refresh_after_edit(EditCategory categor
   }
 
   if (category == EditCategory::Links) return reopen(false);
+  // The comment list comes from a fresh inspection until the annotation
+  // library can list the comments itself.
+  if (category == EditCategory::Comments) return reopen(false);
   if (category == EditCategory::PageContent) return reopen_light(nullptr);
   if (category != EditCategory::Metadata) park_render_service();
   if (!document) return {};

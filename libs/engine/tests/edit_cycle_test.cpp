@@ -372,6 +372,8 @@ TEST(EditCycle, CommentsGetNamesFromTheEditSeed) {
   const OpenDocument& record = *session.find(*id);
   EXPECT_EQ(record.undo_revisions.back().category, EditCategory::Comments);
   EXPECT_EQ(record.undo_revisions.back().label.text, "Two notes");
+  ASSERT_EQ(record.inspection.annotations.size(), 2u);
+  EXPECT_EQ(record.inspection.annotations[0].contents, "first");
 
   auto saved = session.save_to_bytes(*id);
   ASSERT_TRUE(saved);
