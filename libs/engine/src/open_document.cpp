@@ -126,7 +126,7 @@ std::expected<OpenDocument, OpenError> open_document(const OpenOptions& options,
                                                      const std::optional<std::string>& password) {
   if (!bytes) bytes = std::make_shared<const cos::Buffer>();
 
-  // 1. The editable document; nothing fails yet.
+  // The editable document; nothing fails yet.
   std::optional<cos::Document> document;
   std::optional<std::string> not_editable;
   {
@@ -140,7 +140,7 @@ std::expected<OpenDocument, OpenError> open_document(const OpenOptions& options,
     }
   }
 
-  // 2. The renderer decides whether the file opens at all.
+  // The renderer decides whether the file opens at all.
   std::optional<std::string> rendering_password = password;
   auto inspection = render::inspect_document(cos::SharedBytes(bytes), password);
   if (!inspection) {
@@ -163,11 +163,11 @@ std::expected<OpenDocument, OpenError> open_document(const OpenOptions& options,
   record.passwords = passwords_of_open(document, password);
   record.saved_passwords = record.passwords;
 
-  // 3. Saves made during the open carry this date.
+  // Saves made during the open carry this date.
   std::optional<std::string> modification_date;
   if (options.now_given) modification_date = cos::pdf_date_from_unix(options.now);
 
-  // 5. A page tree that lists no page, rebuilt when that is safe.
+  // A page tree that lists no page, rebuilt when that is safe.
   if (document && !record.inspection.pages.empty())
     recover_page_tree(document, record.inspection, record.file_bytes, rendering_password, password, modification_date);
 
@@ -178,16 +178,14 @@ std::expected<OpenDocument, OpenError> open_document(const OpenOptions& options,
                              "the file, and saving writes the file anew");
   }
 
-  // 6.-7.
   std::vector<std::string> notices;
   if (xfa_kind(record.inspection) != XfaKind::None) notices = record.inspection.notes;
   record.not_editable_reason = std::move(not_editable);
 
-  // 8. Signatures.
   record.signatures = std::make_shared<const SignatureList>(document ? sign::signature_fields(*document)
                                                                      : SignatureList{});
 
-  // 9.-10. What the render service draws, and the service.
+  // What the render service draws, and the service.
   {
     auto drawn = guarded([&] {
       return render_bytes_with_appearances(document ? &*document : nullptr, record.file_bytes,
@@ -202,7 +200,6 @@ std::expected<OpenDocument, OpenError> open_document(const OpenOptions& options,
   record.render_options.layers = std::make_shared<const std::vector<LayerState>>();
   record.render_service = make_render_service(record.render_bytes, record.render_options);
 
-  // 11. Form model.
   if (document) {
     // An unreadable form opens as no form rather than failing the open.
     if (guarded([&] { build_form_state(record, *document); }))

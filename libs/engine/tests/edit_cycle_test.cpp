@@ -205,6 +205,20 @@ TEST(EditCycle, ProtectionSettingsAreChecked) {
   }
 }
 
+TEST(EditCycle, WeakEncryptionIsMadeOnRequestWithAWarning) {
+  Session session;
+  auto id = open_into(session, three_page_pdf());
+  ASSERT_TRUE(id);
+  ProtectionSettings settings;
+  settings.level = 1;
+  ASSERT_TRUE(session.apply_edit(*id, op::ProtectWithPassword{"a", "b", settings}));
+  const OpenDocument& record = *session.find(*id);
+  EXPECT_EQ(record.document->security[1]->parameters().r, 3);
+  ASSERT_FALSE(record.script_outputs.warnings.empty());
+  EXPECT_NE(record.script_outputs.warnings.back().find("RC4"), std::string::npos);
+  EXPECT_EQ(record.passwords, (DocumentPasswords{"a", "b"}));
+}
+
 // A form whose one signature field holds a signature dictionary.
 std::string signed_pdf() {
   const std::string content = "BT /F1 24 Tf 72 700 Td (Signed) Tj ET";
