@@ -3,6 +3,7 @@
 #include <set>
 #include <utility>
 
+#include "edit_cycle_steps.hpp"
 #include "engine/edit_labels.hpp"
 
 namespace quill::engine {
@@ -57,6 +58,27 @@ TEST(EditLabels, CommentKinds) {
   EXPECT_EQ(label(kinds::Polygon{{}, false}), "Add polygon");
   EXPECT_EQ(label(kinds::TypedSignature{}), "Add signature");
   EXPECT_EQ(label(kinds::FileAttachment{}), "Add file attachment");
+}
+
+TEST(EditLabels, RenamedFieldsOfAPageImport) {
+  EditContext context;
+  const EditOp insert = op::InsertPagesFrom{"other.pdf", std::nullopt, {}, 0, 0};
+  EXPECT_EQ(label_of(insert, context).text, "Insert pages from other.pdf");
+  context.renamed_fields = {{"a", "a_2"}};
+  EditLabel one = label_of(insert, context);
+  EXPECT_EQ(one.text, "Insert pages from other.pdf \u2014 1 field renamed");
+  EXPECT_EQ(one.value, "other.pdf");
+  EXPECT_EQ(renamed_fields_warning(context.renamed_fields),
+            "inserted pages renamed 1 form field to keep their names separate (a \u2192 a_2); scripts that refer to "
+            "the old names were not rewritten");
+  for (int i = 2; i <= 7; ++i) context.renamed_fields.emplace_back("f" + std::to_string(i), "g" + std::to_string(i));
+  EXPECT_EQ(label_of(insert, context).text, "Insert pages from other.pdf \u2014 fields renamed");
+  EXPECT_EQ(renamed_fields_warning(context.renamed_fields),
+            "inserted pages renamed 7 form fields to keep their names separate (a \u2192 a_2, f2 \u2192 g2, "
+            "f3 \u2192 g3, f4 \u2192 g4, f5 \u2192 g5, and 2 more); scripts that refer to the old names were not "
+            "rewritten");
+  // Other operations keep their own label whatever the context holds.
+  EXPECT_EQ(label_of(op::ReversePages{}, context).text, "Reverse pages");
 }
 
 template <std::size_t... I>
