@@ -18,10 +18,6 @@
 
 namespace quill::engine {
 
-namespace {
-
-// A password that a revision 2-4 handler computed from the owner password,
-// as the text the renderer takes: UTF-8 when it is, else PDFDocEncoding.
 std::string computed_password_text(const crypt::Bytes& computed) {
   const std::string bytes(computed.begin(), computed.end());
   if (cos::utf8::lossy(bytes) == bytes) return bytes;
@@ -32,6 +28,8 @@ std::string computed_password_text(const crypt::Bytes& computed) {
   }
   return text;
 }
+
+namespace {
 
 // The passwords the record keeps: the one that opened the file, in the slot
 // of the access it gave.

@@ -6,12 +6,17 @@
 #include <string>
 
 #include <cos/document.hpp>
+#include <crypt/bytes.hpp>
 #include <render/inspection.hpp>
 #include <render/render_service.hpp>
 
 #include "engine/open_document.hpp"
 
 namespace quill::engine {
+
+// A password that a revision 2-4 handler computed from the owner password,
+// as the text the renderer takes: UTF-8 when it is, else PDFDocEncoding.
+std::string computed_password_text(const crypt::Bytes& computed);
 
 // A render service with the engine's worker count.
 std::unique_ptr<render::RenderService> make_render_service(const cos::BufferPtr& bytes, const RenderOptions& options);

@@ -7,6 +7,7 @@
 #include "engine/open_document.hpp"
 #include "engine/session.hpp"
 #include "engine_fixture.hpp"
+#include "open_steps.hpp"
 
 namespace quill::engine {
 namespace {
@@ -93,6 +94,38 @@ TEST(OpenDocument, FieldsMissingFromTheListAreNamedOnce) {
     const auto& warnings = *record->document->warnings;
     EXPECT_NE(std::find(warnings.begin(), warnings.end(), expected), warnings.end()) << count;
   }
+}
+
+TEST(OpenDocument, ComputedPasswordsBecomeText) {
+  auto text = [](std::initializer_list<std::uint8_t> bytes) { return computed_password_text(crypt::Bytes(bytes)); };
+  EXPECT_EQ(text({'a', 'b'}), "ab");
+  EXPECT_EQ(text({0xC3, 0xA9}), "\xC3\xA9");  // valid UTF-8 stays
+  // Not UTF-8: PDFDocEncoding for 0x18-0x1F and 0x80-0xA0, the same code
+  // point for every other byte.
+  EXPECT_EQ(text({0x18, 0x80, 0xA0, 0xE9}), "\xCB\x98\xE2\x80\xA2\xE2\x82\xAC\xC3\xA9");
+}
+
+TEST(OpenDocument, FieldTextsFollowTheFormModel) {
+  render::DocumentInspection inspection;
+  inspection.fields = {{"box", render::FieldKind::CheckBox, std::string("Yes")},
+                       {"list", render::FieldKind::ListBox, std::nullopt},
+                       {"text", render::FieldKind::Text, std::string("old")},
+                       {"other", render::FieldKind::Text, std::string("kept")}};
+  forms::FormModel model;
+  model.fields.resize(4);
+  model.fields[0].name = "box";
+  model.fields[0].kind = forms::FieldKind::CheckBox;
+  model.fields[1].name = "list";
+  model.fields[1].kind = forms::FieldKind::List;
+  model.fields[1].value = {"a", "b"};
+  model.fields[2].name = "text";
+  model.fields[3].name = "text";  // a namesake later in the model is not the one found
+  model.fields[3].value = {"second"};
+  refresh_field_values(inspection, model);
+  EXPECT_EQ(inspection.fields[0].value, "Off");
+  EXPECT_EQ(inspection.fields[1].value, "a, b");
+  EXPECT_FALSE(inspection.fields[2].value);
+  EXPECT_EQ(inspection.fields[3].value, "kept");
 }
 
 // Three copies of one file under the three handler families qpdf writes.
