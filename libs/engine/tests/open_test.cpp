@@ -128,6 +128,43 @@ TEST(OpenDocument, FieldTextsFollowTheFormModel) {
   EXPECT_EQ(inspection.fields[3].value, "kept");
 }
 
+// The catalog holds its page tree inline, which the renderer reads and the
+// object model's walk does not.
+std::string inline_page_tree(const std::string& catalog_extra = "") {
+  std::vector<std::string> objects = {"<< /Type /Catalog /Pages << /Type /Pages /Kids [2 0 R 3 0 R 4 0 R] /Count 3 >>" +
+                                      catalog_extra + " >>"};
+  for (int i = 0; i < 3; ++i)
+    objects.push_back("<< /Type /Page /MediaBox [0 0 " + std::to_string(300 + 100 * i) + " 400] >>");
+  return assemble_pdf(objects);
+}
+
+TEST(OpenDocument, PageTreeIsRecoveredWhenItShowsTheSamePages) {
+  auto record = open_document(OpenOptions{}, "tree.pdf", std::nullopt, buffer_of(inline_page_tree()), std::nullopt);
+  ASSERT_TRUE(record) << record.error().message();
+  ASSERT_TRUE(record->document);
+  EXPECT_EQ(record->page_count(), 3u);
+  const auto& warnings = *record->document->warnings;
+  EXPECT_NE(std::find(warnings.begin(), warnings.end(),
+                      "the page tree is missing; its 3 pages were found by scanning the file"),
+            warnings.end());
+  EXPECT_NE(record->file_bytes, record->saved_bytes);
+  EXPECT_EQ(record->document->file, record->file_bytes);
+  EXPECT_FLOAT_EQ(record->inspection.pages[2].view_width, 500.0f);
+}
+
+TEST(OpenDocument, SignedFilesKeepTheirPageTree) {
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages << /Type /Pages /Kids [2 0 R 3 0 R 4 0 R] /Count 3 >> /AcroForm << /Fields [5 0 R] "
+      ">> >>"};
+  for (int i = 0; i < 3; ++i) objects.push_back("<< /Type /Page /MediaBox [0 0 300 400] >>");
+  objects.push_back("<< /FT /Sig /T (s) /V << /Type /Sig /ByteRange [0 1 2 3] /Contents <00> >> >>");
+  const std::string pdf = assemble_pdf(objects);
+  auto record = open_document(OpenOptions{}, "signed.pdf", std::nullopt, buffer_of(pdf), std::nullopt);
+  ASSERT_TRUE(record) << record.error().message();
+  EXPECT_TRUE(record->is_signed());
+  EXPECT_EQ(record->file_bytes, record->saved_bytes);
+}
+
 // Three copies of one file under the three handler families qpdf writes.
 class PasswordMatrix : public ::testing::TestWithParam<const char*> {};
 
