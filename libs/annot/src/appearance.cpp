@@ -110,14 +110,14 @@ int picture_rotation(const cos::Dictionary& dict) { return rotation_key(dict, "B
 std::string smooth_ink_path(const std::vector<Point>& points) {
   static const cos::Dictionary empty;
   Frame frame{empty};
-  detail::append_smooth_ink(frame, points);
+  if (!detail::append_smooth_ink(frame, points)) return {};
   return frame.content;
 }
 
 std::string cloud_path(const std::vector<Point>& points, double r) {
   static const cos::Dictionary empty;
   Frame frame{empty};
-  detail::append_cloud(frame, points, r);
+  if (!detail::append_cloud(frame, points, r)) return {};
   return frame.content;
 }
 

@@ -119,4 +119,6 @@ std::optional<std::size_t> destination_page_index(const cos::Document& document,
 
 cos::Document copy_document(const cos::Document& document) { return document.clone(); }
 
+std::optional<cos::Document> finish_comment_changes(const cos::Document&) { return std::nullopt; }
+
 }  // namespace quill::annot

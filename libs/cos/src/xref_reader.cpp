@@ -157,6 +157,7 @@ std::optional<XrefData> read_on_demand(const Document& document, std::uint64_t s
       }
     }
     pairs.push_back(std::move(pair));
+    if (pairs.size() > limits::max_on_demand_xref_sections) return std::nullopt;
     if (!trailer) trailer = section_trailer;
     next = follow_prev(
         document, section_trailer, offset, [&](std::uint32_t n) { return lookup_in_pairs(pairs, n, file); }, warnings);

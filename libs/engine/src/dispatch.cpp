@@ -6,6 +6,12 @@
 
 #include <crypt/encryption_options.hpp>
 #include <crypt/security_handler.hpp>
+#include <annot/creation.hpp>
+#include <annot/edit_frame.hpp>
+#include <organize/delete_pages.hpp>
+#include <organize/outline.hpp>
+#include <organize/page_labels.hpp>
+#include <organize/page_operations.hpp>
 
 #include "engine/protection.hpp"
 
@@ -20,8 +26,11 @@ Error unavailable(std::string_view feature) { return Error::other(fmt::format("{
 // The feature whose library performs the operation, for the families not
 // part of this build.
 std::string_view missing_feature(std::size_t index) {
-  if (index <= 10 || index == 17 || index == 45 || index == 56) return "page organisation";
-  if (index <= 16) return "bookmark editing";
+  if (index == 9) return "document information editing";
+  if (index == 45) return "initial view editing";
+  if (index == 56) return "removing standard identification";
+  if (index <= 10 || index == 17) return "page organisation";
+  if (index == 16) return "bookmarks from the structure tree";
   if (index <= 19) return "measurement";
   if (index <= 36) return "comment editing";
   if ((index >= 37 && index <= 44) || (index >= 53 && index <= 54) || index == 57 || index == 65 || index == 66)
@@ -77,7 +86,66 @@ std::expected<void, Error> remove_security(cos::Document& document) {
   return {};
 }
 
+template <class T>
+std::expected<void, Error> organized(const organize::Result<T>& result) {
+  if (!result) return std::unexpected(Error::Organize{result.error()});
+  return {};
+}
+
+template <class T>
+std::expected<void, Error> outlined(const organize::OutlineResult<T>& result) {
+  if (!result) return std::unexpected(Error::Outline{result.error()});
+  return {};
+}
+
+// The page organisation and bookmark families; nothing when the operation is
+// of another family.
+std::optional<std::expected<void, Error>> dispatch_pages(cos::Document& document, const EditOp& edit) {
+  using namespace op;
+  if (const auto* o = edit.get<RotatePages>()) return organized(organize::rotate_pages(document, o->pages, o->degrees));
+  if (const auto* o = edit.get<DeletePages>()) return organized(organize::delete_pages(document, o->pages));
+  if (const auto* o = edit.get<MovePages>()) return organized(organize::move_pages(document, o->pages, o->to));
+  if (const auto* o = edit.get<ReversePages>()) return organized(organize::reverse_pages(document, o->pages));
+  if (const auto* o = edit.get<InsertBlankPage>())
+    return organized(organize::insert_blank_page(document, o->at, o->width, o->height));
+  if (const auto* o = edit.get<AddBookmark>())
+    return outlined(organize::add_bookmark(document, o->parent, o->position, o->title, o->page, o->left, o->top));
+  if (const auto* o = edit.get<RenameBookmark>()) return outlined(organize::rename_bookmark(document, o->path, o->title));
+  if (const auto* o = edit.get<DeleteBookmark>()) return outlined(organize::delete_bookmark(document, o->path));
+  if (const auto* o = edit.get<MoveBookmark>())
+    return outlined(organize::move_bookmark(document, o->path, o->new_parent, o->position));
+  if (const auto* o = edit.get<SetBookmarkDestination>())
+    return outlined(organize::set_bookmark_destination(document, o->path, o->page));
+  if (const auto* o = edit.get<NumberPages>()) {
+    if (o->style > static_cast<std::uint8_t>(organize::PageLabelStyle::NoNumber))
+      return std::unexpected(Error::Organize{organize::Error::invalid_input("unknown page numbering style")});
+    return organized(organize::number_pages(document, o->first_page, o->last_page,
+                                            static_cast<organize::PageLabelStyle>(o->style), o->prefix, o->start));
+  }
+  return std::nullopt;
+}
+
+template <class T>
+std::expected<void, Error> annotated(const std::expected<T, annot::AnnotError>& result) {
+  if (!result) return std::unexpected(Error::Annot{result.error()});
+  return {};
+}
+
+// The comment operations of the annotation library; nothing for the others.
+std::optional<std::expected<void, Error>> dispatch_comments(cos::Document& document, const EditOp& edit,
+                                                            EditContext& context) {
+  using namespace op;
+  if (const auto* o = edit.get<AddComment>()) {
+    CommentStamp stamp = comment_stamp(context);
+    return annotated(annot::add_comment(document, o->spec, annot::EditMeta{stamp.name, stamp.modification_date}));
+  }
+  if (const auto* o = edit.get<LockComment>()) return annotated(annot::set_locked(document, o->page, o->index, o->locked));
+  return std::nullopt;
+}
+
 std::expected<void, Error> dispatch_at(cos::Document& document, const EditOp& edit, EditContext& context, int depth) {
+  if (auto done = dispatch_pages(document, edit)) return *done;
+  if (auto done = dispatch_comments(document, edit, context)) return *done;
   if (const auto* o = edit.get<op::ProtectWithPassword>()) return protect(document, *o, context);
   if (edit.get<op::RemoveSecurity>()) return remove_security(document);
   if (const auto* b = edit.get<op::Batch>()) {

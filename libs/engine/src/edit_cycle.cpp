@@ -7,6 +7,7 @@
 #include "engine/edit_rules.hpp"
 #include "engine/limits.hpp"
 #include "engine/session.hpp"
+#include "edit_cycle_steps.hpp"
 #include "failure_guard.hpp"
 
 namespace quill::engine {
@@ -17,6 +18,13 @@ constexpr std::string_view xfa_removed_prefix = "XFA removed: ";
 constexpr std::string_view time_out_notice =
     "A script of this form ran too long and was abandoned; the form's scripts are off for this document (reopen "
     "it to run them again)";
+
+// The handler whose rights apply to the document as it now stands.
+const crypt::SecurityHandler* effective_handler(const cos::Document& document) {
+  return document.security[document.security_changed != 0 ? 1 : 0].get();
+}
+
+}  // namespace
 
 std::string renamed_fields_warning(const std::vector<std::pair<std::string, std::string>>& pairs) {
   std::string list;
@@ -40,13 +48,6 @@ EditLabel label_of(const EditOp& op, const EditContext& context) {
   }
   return edit_label(op);
 }
-
-// The handler whose rights apply to the document as it now stands.
-const crypt::SecurityHandler* effective_handler(const cos::Document& document) {
-  return document.security[document.security_changed != 0 ? 1 : 0].get();
-}
-
-}  // namespace
 
 OpenDocument* Session::find(std::uint64_t id) {
   for (OpenDocument& record : documents)

@@ -7,7 +7,8 @@ namespace quill::engine {
 
 namespace {
 
-constexpr std::array<const char*, 124> templates = {
+// Every label template: the catalogue entries the interface translates.
+constexpr std::array<const char*, 140> templates = {
     "Rotate page", "Rotate pages", "Delete page", "Delete pages", "Move page", "Move pages", "Reverse pages",
     "Insert blank page", "Duplicate page", "Duplicate pages", "Replace page", "Replace pages", "Crop page",
     "Crop pages", "Set page boxes", "Set page transitions", "Change Title", "Change Author", "Change Subject",
@@ -20,35 +21,21 @@ constexpr std::array<const char*, 124> templates = {
     "Add callout", "Add inserted text", "Add file attachment", "Delete comment", "Edit comment", "Reply",
     "Set status None", "Set status Accepted", "Set status Rejected", "Set status Cancelled", "Set status Completed",
     "Erase", "Replace text", "Mark with checkmark", "Remove checkmark", "Lock comment", "Unlock comment",
-    "Move comment", "Reshape comment", "Resize comment", "Change comment properties", "Fill in {name}",
-    "Clear form", "Add field", "Change field properties", "Set the image of {name}", "Duplicate field",
-    "Delete field", "Set tab order", "Change initial view", "Automatically tag text", "Set alternate text",
-    "Tag form fields", "Change tag properties", "Move object", "Mark figure as decorative",
-    "Mark content as artifact", "Delete document JavaScript", "Edit document JavaScript", "Edit script of {name}",
-    "Save as {level}", "Remove {standard} identification", "Run JavaScript", "Run form script", "Recognize text",
-    "Edit text", "Move image", "Rotate image", "Flip image", "Crop image", "Replace image", "Delete image",
-    "Move objects", "Load document font", "Set calculation order", "Update header & footer", "Add header & footer",
+    "Move comment", "Reshape comment", "Resize comment", "Change comment properties", "Fill in {name}", "Clear form",
+    "Add field", "Change field properties", "Set the image of {name}", "Duplicate field", "Delete field",
+    "Set tab order", "Change initial view", "Automatically tag text", "Set alternate text", "Tag form fields",
+    "Change tag properties", "Move object", "Mark figure as decorative", "Mark content as artifact",
+    "Delete document JavaScript", "Edit document JavaScript", "Edit script of {name}", "Save as {level}",
+    "Remove {standard} identification", "Run JavaScript", "Run form script", "Recognize text", "Edit text",
+    "Move image", "Rotate image", "Flip image", "Crop image", "Replace image", "Delete image", "Move objects",
+    "Load document font", "Set calculation order", "Update header & footer", "Add header & footer",
     "Update watermark", "Add watermark", "Update background", "Add background", "Remove header & footer",
     "Remove watermark", "Remove background", "Add image", "Edit content", "Delete content", "Apply redactions",
-    "Remove redaction marks", "Add link",
+    "Remove redaction marks", "Add link", "Change link properties", "Delete link", "Remove all links", "Create link",
+    "Create links", "Import {name}", "Remove hidden information", "Sanitize document", "Convert to a static form",
+    "Flatten comments", "Flatten form fields", "Flatten", "Flatten Fill & Sign", "Protect with password",
+    "Remove security", "{batch}",
 };
-constexpr std::array<const char*, 17> more_templates = {
-    "Change link properties", "Delete link", "Remove all links", "Create link", "Create links", "Import {name}",
-    "Remove hidden information", "Sanitize document", "Convert to a static form", "Flatten comments",
-    "Flatten form fields", "Flatten", "Flatten Fill & Sign", "Protect with password", "Remove security", "{batch}",
-    nullptr,
-};
-
-struct AllTemplates {
-  std::array<const char*, templates.size() + more_templates.size() - 1> all{};
-  constexpr AllTemplates() {
-    std::size_t n = 0;
-    for (const char* t : templates) all[n++] = t;
-    for (const char* t : more_templates)
-      if (t) all[n++] = t;
-  }
-};
-constexpr AllTemplates all_templates;
 
 EditLabel fixed(const char* text) { return {text, std::nullopt, text}; }
 EditLabel counted(std::size_t count, const char* singular, const char* plural) {
@@ -60,25 +47,38 @@ EditLabel filled(const char* template_text, std::string value) {
 }
 
 EditLabel comment_label(const op::AddComment& c) {
+  namespace kinds = annot::kinds;
   static constexpr std::array<const char*, 4> markup = {"Add highlight", "Add underline", "Add strikethrough",
                                                         "Add squiggly underline"};
   static constexpr std::array<const char*, 4> marks = {"Add checkmark", "Add cross", "Add dot", "Add line"};
-  switch (c.kind) {
+  const annot::CommentKind& kind = c.spec.kind;
+  switch (kind.index()) {
     case 0: return fixed("Add sticky note");
-    case 1: return fixed(markup[c.detail[0] < markup.size() ? c.detail[0] : 0]);
+    case 1: {
+      const auto style = static_cast<std::size_t>(std::get<kinds::TextMarkup>(kind).style);
+      return fixed(markup[style < markup.size() ? style : 0]);
+    }
     case 2: return fixed("Add rectangle");
     case 3: return fixed("Add oval");
-    case 4: return fixed(c.detail[0] == 0 && c.detail[1] == 4 ? "Add arrow" : "Add line");
+    case 4: {
+      const auto& line = std::get<kinds::Line>(kind);
+      const bool arrow =
+          line.start_ending == annot::LineEnding::None && line.end_ending == annot::LineEnding::OpenArrow;
+      return fixed(arrow ? "Add arrow" : "Add line");
+    }
     case 5: return fixed("Add drawing");
     case 6: return fixed("Add text box");
     case 7: return fixed("Add text");
-    case 8: return fixed(marks[c.detail[0] < marks.size() ? c.detail[0] : 0]);
+    case 8: {
+      const auto mark = static_cast<std::size_t>(std::get<kinds::FillSignMark>(kind).mark);
+      return fixed(marks[mark < marks.size() ? mark : 0]);
+    }
     case 9: return fixed("Add signature");
     case 10: return fixed("Add stamp");
     case 11: return fixed("Add signature");
     case 12: return fixed("Add stamp");
     case 13: return fixed("Add redaction mark");
-    case 14: return fixed(c.detail[0] != 0 ? "Add cloud" : "Add polygon");
+    case 14: return fixed(std::get<kinds::Polygon>(kind).cloudy ? "Add cloud" : "Add polygon");
     case 15: return fixed("Add connected lines");
     case 16: return fixed("Add callout");
     case 17: return fixed("Add inserted text");
@@ -95,7 +95,7 @@ Overloaded(F...) -> Overloaded<F...>;
 
 }  // namespace
 
-std::span<const char* const> edit_label_templates() { return all_templates.all; }
+std::span<const char* const> edit_label_templates() { return templates; }
 
 std::string fill_label(const char* template_text, const std::string& value) {
   std::string_view t = template_text;

@@ -10,7 +10,7 @@ bool in(std::size_t i, std::size_t first, std::size_t last) { return i >= first 
 constexpr std::size_t add_comment = 20, fill_field = 37, clear_form = 38, set_field_image = 41,
                       set_field_script = 54, run_java_script = 57, run_form_script = 58,
                       set_calculation_order = 66, protect = 89, remove_security = 90, batch = 91;
-constexpr std::uint8_t file_attachment_kind = 18;
+constexpr std::size_t file_attachment_kind = 18;
 constexpr int max_depth = 256;
 
 bool scripts_at(const EditOp& op, int depth) {
@@ -57,7 +57,8 @@ EditCategory category_at(const EditOp& op, int depth) {
   if (i == 9) return EditCategory::Metadata;
   if (i == 18 || in(i, 21, 36)) return EditCategory::Comments;
   if (i == add_comment)
-    return op.get<op::AddComment>()->kind == file_attachment_kind ? EditCategory::General : EditCategory::Comments;
+    return op.get<op::AddComment>()->spec.kind.index() == file_attachment_kind ? EditCategory::General
+                                                                                : EditCategory::Comments;
   if (i == fill_field || i == clear_form || i == set_field_image || i == run_java_script)
     return EditCategory::FormFilling;
   if (in(i, 78, 82)) return EditCategory::Links;

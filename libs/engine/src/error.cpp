@@ -26,13 +26,16 @@ std::string Error::message() const {
                 "change",
                 e.action);
           },
-          [](const Organize& e) { return e.text; },
-          [](const Outline& e) { return e.text; },
-          [](const Annot& e) { return e.text; },
-          [](const Measure& e) { return e.text; },
+          [](const Organize& e) { return e.error.message(); },
+          [](const Outline& e) { return e.error.message(); },
+          [](const Annot& e) { return e.error.message(); },
+          [](const Measure& e) {
+            if (const auto* annot = std::get_if<annot::AnnotError>(&e.error)) return annot->message();
+            return std::get<std::string>(e.error);
+          },
           [](const Pdf& e) { return e.text; },
           [](const WrongPassword&) -> std::string { return "the password is incorrect"; },
-          [](const Forms& e) { return e.text; },
+          [](const Forms& e) { return e.error.message(); },
           [](const Redact& e) { return e.text; },
           [](const Print& e) { return e.text; },
           [](const Accessibility& e) { return e.text; },

@@ -63,8 +63,9 @@ void refresh_metadata(OpenDocument& record, const cos::Document& document) {
   }
 }
 
-void refresh_form_values(OpenDocument& record, const cos::Document& document, EditCategory) {
+void refresh_form_values(OpenDocument& record, const cos::Document& document, EditCategory category) {
   build_form_state(record, document);
+  if (category == EditCategory::FormFilling) refresh_field_values(record.inspection, *record.form_model);
 }
 
 }  // namespace quill::engine

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include <cos/pdf_date.hpp>
 #include <cos/text_string.hpp>
 #include <cos/utf8.hpp>
@@ -16,10 +18,6 @@
 
 namespace quill::engine {
 
-namespace {
-
-// A password that a revision 2-4 handler computed from the owner password,
-// as the text the renderer takes: UTF-8 when it is, else PDFDocEncoding.
 std::string computed_password_text(const crypt::Bytes& computed) {
   const std::string bytes(computed.begin(), computed.end());
   if (cos::utf8::lossy(bytes) == bytes) return bytes;
@@ -30,6 +28,8 @@ std::string computed_password_text(const crypt::Bytes& computed) {
   }
   return text;
 }
+
+namespace {
 
 // The passwords the record keeps: the one that opened the file, in the slot
 // of the access it gave.
@@ -124,7 +124,7 @@ std::expected<OpenDocument, OpenError> open_document(const OpenOptions& options,
                                                      const std::optional<std::string>& password) {
   if (!bytes) bytes = std::make_shared<const cos::Buffer>();
 
-  // 1. The editable document; nothing fails yet.
+  // The editable document; nothing fails yet.
   std::optional<cos::Document> document;
   std::optional<std::string> not_editable;
   {
@@ -138,7 +138,7 @@ std::expected<OpenDocument, OpenError> open_document(const OpenOptions& options,
     }
   }
 
-  // 2. The renderer decides whether the file opens at all.
+  // The renderer decides whether the file opens at all.
   std::optional<std::string> rendering_password = password;
   auto inspection = render::inspect_document(cos::SharedBytes(bytes), password);
   if (!inspection) {
@@ -153,12 +153,6 @@ std::expected<OpenDocument, OpenError> open_document(const OpenOptions& options,
   }
 
   OpenDocument record;
-  if (document) {
-    record.xref_sound = xref_is_sound(*document);
-    if (!record.xref_sound)
-      document->push_warning("cross-reference entries lead to the wrong objects; the objects were found by scanning "
-                             "the file, and saving writes the file anew");
-  }
   record.name = std::move(name);
   record.path = std::move(path);
   record.inspection = std::move(*inspection);
@@ -167,32 +161,48 @@ std::expected<OpenDocument, OpenError> open_document(const OpenOptions& options,
   record.passwords = passwords_of_open(document, password);
   record.saved_passwords = record.passwords;
 
-  // 3. Saves made during the open carry this date.
+  // Saves made during the open carry this date.
   std::optional<std::string> modification_date;
   if (options.now_given) modification_date = cos::pdf_date_from_unix(options.now);
 
-  // 5. A page tree that lists no page, rebuilt when that is safe.
+  // A page tree that lists no page, rebuilt when that is safe.
   if (document && !record.inspection.pages.empty())
-    recover_page_tree(document, record.inspection, record.file_bytes, rendering_password, modification_date);
+    recover_page_tree(document, record.inspection, record.file_bytes, rendering_password, password, modification_date);
 
-  // 6.-7.
+  if (document) {
+    record.xref_sound = xref_is_sound(*document);
+    if (!record.xref_sound)
+      document->push_warning("cross-reference entries lead to the wrong objects; the objects were found by scanning "
+                             "the file, and saving writes the file anew");
+  }
+
   std::vector<std::string> notices;
   if (xfa_kind(record.inspection) != XfaKind::None) notices = record.inspection.notes;
   record.not_editable_reason = std::move(not_editable);
 
-  // 8. Signatures.
   record.signatures = std::make_shared<const SignatureList>(document ? sign::signature_fields(*document)
                                                                      : SignatureList{});
 
-  // 9.-10. What the render service draws, and the service.
-  record.render_bytes = render_bytes_with_appearances(document ? &*document : nullptr, record.file_bytes);
+  // What the render service draws, and the service.
+  {
+    auto drawn = guarded([&] {
+      return render_bytes_with_appearances(document ? &*document : nullptr, record.file_bytes,
+                                           *record.appearance_cache);
+    });
+    if (!drawn && document)
+      document->push_warning(fmt::format("missing comment or field appearances could not be drawn ({})", drawn.error()));
+    record.render_bytes = drawn ? *drawn : record.file_bytes;
+  }
   record.rendering_password = rendering_password;
   if (rendering_password) record.render_options.password = std::make_shared<const std::string>(*rendering_password);
   record.render_options.layers = std::make_shared<const std::vector<LayerState>>();
   record.render_service = make_render_service(record.render_bytes, record.render_options);
 
-  // 11. Form model.
-  if (document) build_form_state(record, *document);
+  if (document) {
+    // An unreadable form opens as no form rather than failing the open.
+    if (guarded([&] { build_form_state(record, *document); }))
+      warn_unlisted_fields(*document, *record.form_model);
+  }
 
   record.document = std::move(document);
   add_notices(record.notices, notices);

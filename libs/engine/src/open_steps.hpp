@@ -6,12 +6,17 @@
 #include <string>
 
 #include <cos/document.hpp>
+#include <crypt/bytes.hpp>
 #include <render/inspection.hpp>
 #include <render/render_service.hpp>
 
 #include "engine/open_document.hpp"
 
 namespace quill::engine {
+
+// A password that a revision 2-4 handler computed from the owner password,
+// as the text the renderer takes: UTF-8 when it is, else PDFDocEncoding.
+std::string computed_password_text(const crypt::Bytes& computed);
 
 // A render service with the engine's worker count.
 std::unique_ptr<render::RenderService> make_render_service(const cos::BufferPtr& bytes, const RenderOptions& options);
@@ -22,10 +27,16 @@ std::unique_ptr<render::RenderService> make_render_service(const cos::BufferPtr&
 // bytes together.
 void recover_page_tree(std::optional<cos::Document>& document, render::DocumentInspection& inspection,
                        cos::BufferPtr& file_bytes, const std::optional<std::string>& rendering_password,
+                       const std::optional<std::string>& load_password,
                        const std::optional<std::string>& modification_date);
 
 // The form model of the record, from its document.
 void build_form_state(OpenDocument& record, const cos::Document& document);
+// The warning for fields read from the page annotations only.
+void warn_unlisted_fields(cos::Document& document, const forms::FormModel& model);
+// Each listed field's value text from the model: check boxes and radios
+// their first value or "Off", other kinds their values joined with ", ".
+void refresh_field_values(render::DocumentInspection& inspection, const forms::FormModel& model);
 
 }  // namespace quill::engine
 

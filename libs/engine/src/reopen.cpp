@@ -59,6 +59,7 @@ void OpenDocument::sync_passwords() {
 }
 
 std::expected<void, Error> OpenDocument::reopen(bool clear_text_edit_cache) {
+  if (document) *appearance_cache = annot::AppearanceCache{};
   park_render_service();
   if (!document) return {};
   auto bytes = new_bytes();
@@ -85,7 +86,7 @@ std::expected<void, Error> OpenDocument::reopen(bool clear_text_edit_cache) {
   link_cache_filled = false;
 
   auto checked = check_signatures(*document);
-  render_bytes = render_bytes_with_appearances(&*document, *bytes);
+  render_bytes = render_bytes_with_appearances(&*document, *bytes, *appearance_cache);
   signatures = std::move(checked);
   render_service = make_render_service(render_bytes, render_options);
   file_bytes = std::move(*bytes);
@@ -105,7 +106,7 @@ std::expected<void, Error> OpenDocument::reopen_light(const EditOp* op) {
   inspection.file_size = (*bytes)->size();
   auto checked = signatures && !signatures->empty() ? check_signatures(*document)
                                                     : std::make_shared<const SignatureList>();
-  render_bytes = render_bytes_with_appearances(&*document, *bytes);
+  render_bytes = render_bytes_with_appearances(&*document, *bytes, *appearance_cache);
   signatures = std::move(checked);
   render_service = make_render_service(render_bytes, render_options);
   file_bytes = std::move(*bytes);
@@ -126,6 +127,9 @@ std::expected<void, Error> OpenDocument::refresh_after_edit(EditCategory categor
   }
 
   if (category == EditCategory::Links) return reopen(false);
+  // The comment list comes from a fresh inspection until the annotation
+  // library can list the comments itself.
+  if (category == EditCategory::Comments) return reopen(false);
   if (category == EditCategory::PageContent) return reopen_light(nullptr);
   if (category != EditCategory::Metadata) park_render_service();
   if (!document) return {};
@@ -142,12 +146,13 @@ std::expected<void, Error> OpenDocument::refresh_after_edit(EditCategory categor
   }
 
   // Comments and form filling: no new inspection.
+  *appearance_cache = annot::AppearanceCache{};
   refresh_form_values(*this, *document, category);
   if (category == EditCategory::Comments) link_cache_filled = false;
   inspection.file_size = (*bytes)->size();
   auto checked = signatures && !signatures->empty() ? check_signatures(*document)
                                                     : std::make_shared<const SignatureList>();
-  render_bytes = render_bytes_with_appearances(&*document, *bytes);
+  render_bytes = render_bytes_with_appearances(&*document, *bytes, *appearance_cache);
   signatures = std::move(checked);
   render_service = make_render_service(render_bytes, render_options);
   file_bytes = std::move(*bytes);

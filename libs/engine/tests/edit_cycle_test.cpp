@@ -29,7 +29,7 @@ TEST(EditCycle, UnknownDocumentAndUneditableDocument) {
 
 TEST(EditCycle, RestrictedPermissionsRefuseSecurityChangesUntilTheOwnerOpens) {
   if (!have_tool("qpdf") || !have_tool("pdftotext")) GTEST_SKIP() << "qpdf or pdftotext is not installed";
-  auto dir = temp_dir();
+  TempDir dir;
   write_file(dir / "in.pdf", three_page_pdf());
   const auto made = dir / "restricted.pdf";
   ASSERT_EQ(run(fmt::format("qpdf --encrypt u o 256 --modify=none --assemble=n --annotate=n --form=n --extract=n "
@@ -64,7 +64,7 @@ TEST(EditCycle, RestrictedPermissionsRefuseSecurityChangesUntilTheOwnerOpens) {
 
 TEST(EditCycle, ProtectUndoRedoRoundTrip) {
   if (!have_tool("qpdf") || !have_tool("pdfinfo")) GTEST_SKIP() << "qpdf or pdfinfo is not installed";
-  auto dir = temp_dir();
+  TempDir dir;
   const std::string input = three_page_pdf();
   Session session;
   auto id = open_into(session, input);
@@ -170,10 +170,15 @@ TEST(EditCycle, RefusedEditChangesNothing) {
   EXPECT_EQ(record.document->security_changed, 0);
   EXPECT_EQ(record.passwords, DocumentPasswords{});
 
-  auto missing = session.apply_edit(*id, op::RotatePages{{0}, 90});
+  auto beyond = session.apply_edit(*id, op::RotatePages{{9}, 90});
+  ASSERT_FALSE(beyond);
+  EXPECT_TRUE(beyond.error().is<Error::Organize>());
+  EXPECT_EQ(beyond.error().message(), "page 10 does not exist");
+  auto missing = session.apply_edit(*id, op::DuplicatePages{{0}, std::nullopt});
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message(), "page organisation is not available");
   EXPECT_EQ(record.redo_revisions.size(), 1u);
+  EXPECT_EQ(record.file_bytes, bytes);
 }
 
 TEST(EditCycle, ProtectionSettingsAreChecked) {
@@ -198,6 +203,20 @@ TEST(EditCycle, ProtectionSettingsAreChecked) {
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().message(), c.text);
   }
+}
+
+TEST(EditCycle, WeakEncryptionIsMadeOnRequestWithAWarning) {
+  Session session;
+  auto id = open_into(session, three_page_pdf());
+  ASSERT_TRUE(id);
+  ProtectionSettings settings;
+  settings.level = 1;
+  ASSERT_TRUE(session.apply_edit(*id, op::ProtectWithPassword{"a", "b", settings}));
+  const OpenDocument& record = *session.find(*id);
+  EXPECT_EQ(record.document->security[1]->parameters().r, 3);
+  ASSERT_FALSE(record.script_outputs.warnings.empty());
+  EXPECT_NE(record.script_outputs.warnings.back().find("RC4"), std::string::npos);
+  EXPECT_EQ(record.passwords, (DocumentPasswords{"a", "b"}));
 }
 
 // A form whose one signature field holds a signature dictionary.
@@ -245,7 +264,7 @@ TEST(EditCycle, SignedDocumentsAreNeverRewritten) {
 
 TEST(EditCycle, RepairedFileIsWrittenAnewOnSave) {
   if (!have_tool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
-  auto dir = temp_dir();
+  TempDir dir;
   std::string broken = three_page_pdf();
   // Every offset of the table points 7 bytes too far.
   const std::size_t table = broken.find("xref\n");
@@ -266,6 +285,10 @@ TEST(EditCycle, RepairedFileIsWrittenAnewOnSave) {
   EXPECT_FALSE(record.document->warnings->empty());
   EXPECT_EQ(std::to_string(record.page_count()) + "\n",
             run(fmt::format("qpdf --show-npages {}", (dir / "broken.pdf").string())).out);
+  if (have_tool("mutool")) {
+    auto info = run(fmt::format("mutool info {}", (dir / "broken.pdf").string()));
+    EXPECT_NE(info.out.find("Pages: " + std::to_string(record.page_count()) + "\n"), std::string::npos) << info.out;
+  }
 
   auto saved = session.save_to_bytes(*id);
   ASSERT_TRUE(saved) << saved.error().message();
@@ -273,6 +296,142 @@ TEST(EditCycle, RepairedFileIsWrittenAnewOnSave) {
   write_file(dir / "saved.pdf", **saved);
   auto check = run(fmt::format("qpdf --check {}", (dir / "saved.pdf").string()));
   EXPECT_EQ(check.status, 0) << check.out;
+}
+
+std::size_t count_of(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(EditCycle, TenRotationsSaveAsOneAppendedUpdate) {
+  if (!have_tool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  TempDir dir;
+  const std::string input = three_page_pdf();
+  Session session;
+  session.clock.now = [] { return std::int64_t{1700000000}; };
+  auto id = open_into(session, input);
+  ASSERT_TRUE(id);
+  for (int i = 0; i < 10; ++i) {
+    auto rotated = session.apply_edit(*id, op::RotatePages{{static_cast<std::uint64_t>(i % 3)}, 90});
+    ASSERT_TRUE(rotated) << rotated.error().message();
+  }
+  OpenDocument& record = *session.find(*id);
+  EXPECT_EQ(record.undo_revisions.back().label.text, "Rotate page");
+  EXPECT_EQ(record.inspection.pages[0].rotation, 0u);  // four quarter turns
+  EXPECT_EQ(record.inspection.pages[1].rotation, 270u);
+
+  auto saved = session.save_to_bytes(*id);
+  ASSERT_TRUE(saved) << saved.error().message();
+  const std::string out = string_of(**saved);
+  ASSERT_GT(out.size(), input.size());
+  EXPECT_EQ(out.substr(0, input.size()), input);
+  EXPECT_EQ(count_of(out, "%%EOF"), count_of(input, "%%EOF") + 1);
+  EXPECT_NE(out.find("/ModDate (D:20231114221320Z)"), std::string::npos);
+  write_file(dir / "out.pdf", out);
+  auto check = run(fmt::format("qpdf --check {}", (dir / "out.pdf").string()));
+  EXPECT_EQ(check.status, 0) << check.out;
+
+  ASSERT_TRUE(session.check_written_bytes(*id, *saved));
+  auto truncated = buffer_of(out.substr(0, out.size() / 3));
+  auto refused = session.check_written_bytes(*id, truncated);
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().message().starts_with("the edited document could not be reopened: "))
+      << refused.error().message();
+
+  EXPECT_TRUE(record.modified);
+  auto adopted = session.adopt_written_file(*id, *saved, (dir / "new.pdf").string());
+  ASSERT_TRUE(adopted) << adopted.error().message();
+  EXPECT_EQ(record.name, "new.pdf");
+  EXPECT_FALSE(record.modified);
+  EXPECT_EQ(record.saved_bytes, *saved);
+  // Nothing new to write: the adopted bytes themselves.
+  auto again = session.save_to_bytes(*id);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(*again, *saved);
+  // An undo after the save makes the document modified again; its document
+  // stands on the bytes before the save, and the save moves the difference
+  // onto the saved file as one more update.
+  ASSERT_TRUE(session.undo(*id));
+  EXPECT_TRUE(record.modified);
+  auto after_undo = session.save_to_bytes(*id);
+  ASSERT_TRUE(after_undo) << after_undo.error().message();
+  const std::string undone = string_of(**after_undo);
+  EXPECT_EQ(undone.substr(0, out.size()), out);
+  EXPECT_EQ(count_of(undone, "%%EOF"), count_of(out, "%%EOF") + 1);
+  write_file(dir / "undone.pdf", undone);
+  check = run(fmt::format("qpdf --check {}", (dir / "undone.pdf").string()));
+  EXPECT_EQ(check.status, 0) << check.out;
+  // The tenth edit turned the first page a fourth time; undone, it stands
+  // at three quarter turns.
+  auto rotation = run(fmt::format("qpdf --show-object=3 {}", (dir / "undone.pdf").string()));
+  EXPECT_NE(rotation.out.find("/Rotate 270"), std::string::npos) << rotation.out;
+}
+
+TEST(EditCycle, CommentsGetNamesFromTheEditSeed) {
+  Session session;
+  session.clock.now = [] { return std::int64_t{1700000000}; };
+  auto id = open_into(session, three_page_pdf());
+  ASSERT_TRUE(id);
+  annot::CommentSpec note;
+  note.page = 0;
+  note.kind = annot::kinds::Note{{100, 700}, annot::NoteIcon::Note};
+  note.contents = "first";
+  std::vector<EditOp> items;
+  items.push_back(op::AddComment{note});
+  note.contents = "second";
+  items.push_back(op::AddComment{note});
+  auto added = session.apply_edit(*id, op::Batch{"Two notes", std::move(items)});
+  ASSERT_TRUE(added) << added.error().message();
+  const OpenDocument& record = *session.find(*id);
+  EXPECT_EQ(record.undo_revisions.back().category, EditCategory::Comments);
+  EXPECT_EQ(record.undo_revisions.back().label.text, "Two notes");
+  ASSERT_EQ(record.inspection.annotations.size(), 2u);
+  EXPECT_EQ(record.inspection.annotations[0].contents, "first");
+
+  auto saved = session.save_to_bytes(*id);
+  ASSERT_TRUE(saved);
+  const std::string out = string_of(**saved);
+  std::vector<std::string> names;
+  for (std::size_t at = out.find("/NM ("); at != std::string::npos; at = out.find("/NM (", at + 1))
+    names.push_back(out.substr(at + 5, 36));
+  ASSERT_EQ(names.size(), 2u) << out;
+  EXPECT_NE(names[0], names[1]);
+  EXPECT_EQ(names[0][14], '4');
+
+  auto locked = session.apply_edit(*id, op::LockComment{0, 5, true});
+  ASSERT_FALSE(locked);
+  EXPECT_TRUE(locked.error().is<Error::Annot>());
+}
+
+TEST(EditCycle, DeletedPageComesBackOnUndo) {
+  Session session;
+  auto id = open_into(session, three_page_pdf());
+  ASSERT_TRUE(id);
+  OpenDocument& record = *session.find(*id);
+  ASSERT_TRUE(session.apply_edit(*id, op::DeletePages{{1}}));
+  EXPECT_EQ(record.page_count(), 2u);
+  EXPECT_EQ(record.undo_revisions.back().label.text, "Delete page");
+  auto refused = session.apply_edit(*id, op::DeletePages{{0, 1}});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "a document must keep at least one page");
+  ASSERT_TRUE(session.undo(*id));
+  EXPECT_EQ(record.page_count(), 3u);
+  EXPECT_FALSE(record.modified);
+}
+
+TEST(EditCycle, AdoptingASignedFileDropsTheHistory) {
+  Session session;
+  auto id = open_into(session, three_page_pdf());
+  ASSERT_TRUE(id);
+  ASSERT_TRUE(session.apply_edit(*id, op::RotatePages{{0}, 90}));
+  auto saved = session.save_to_bytes(*id);
+  ASSERT_TRUE(saved);
+  ASSERT_TRUE(session.adopt_signed_file(*id, *saved, std::nullopt));
+  auto none = session.undo(*id);
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error().message(), "nothing to undo");
+  EXPECT_EQ(session.find(*id)->name, "test.pdf");
 }
 
 }  // namespace

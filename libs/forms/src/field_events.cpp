@@ -14,6 +14,8 @@ namespace {
 // One byte past the script-source limit: a longer script is kept as too long
 // for the script host, never cut to a shorter one that it would run.
 constexpr std::uint64_t script_read_limit = limits::script_source_limit + 1;
+// Script texts sit in the build's memo beside decoded value bytes.
+constexpr std::uint64_t script_memo_tag = ~std::uint64_t{0};
 
 // A script stream that decodes past the read limit. Its unfiltered bytes are
 // kept up to the limit; a filtered one is not decoded further (it may be a
@@ -46,14 +48,14 @@ std::optional<std::string> action_script(const cos::Document& document, const co
   const auto script = detail::resolve(document, *js);
   if (const auto* s = script->as_string()) return cos::decode_text_string(s->bytes);
   if (const auto* stream = script->as_stream()) {
+    auto read = [&]() -> std::optional<std::string> {
+      if (auto bytes = stream->decode_lenient(script_read_limit))
+        return cos::utf8::lossy(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+      return too_long_script(*stream);
+    };
     const auto id = js->as_reference();
-    if (id && memo) {
-      const auto& bytes = memo->decoded(*id, *stream, script_read_limit);
-      if (bytes) return cos::utf8::lossy(*bytes);
-    } else if (auto bytes = stream->decode_lenient(script_read_limit)) {
-      return cos::utf8::lossy(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
-    }
-    return too_long_script(*stream);
+    if (id && memo) return memo->remembered(*id, script_memo_tag, read);
+    return read();
   }
   return std::nullopt;
 }

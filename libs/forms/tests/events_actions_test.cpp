@@ -81,6 +81,26 @@ TEST(FieldEvents, LongScriptsAreKeptCutButUnrecognised) {
   EXPECT_EQ(e2.format_script->size(), 262145u);
 }
 
+TEST(FieldEvents, SharedScriptStreamsReadOnce) {
+  const std::string bomb(cos::Stream::new_flate(cos::Dictionary{}, std::string(4000000, 'x')).data.view());
+  std::string fields = "[";
+  auto objects = base("");
+  for (int i = 0; i < 200; ++i) {
+    fields += fmt::format("{} 0 R ", 100 + i);
+    objects[100 + i] = fmt::format("<< /T (f{}) /FT /Tx /Rect [0 0 1 1] /AA << /C << /JS 20 0 R >> >> /V 21 0 R >>", i);
+  }
+  objects[1] = "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields " + fields + "] >> >>";
+  objects[20] = fmt::format("<< /Length {} /Filter /FlateDecode >>\nstream\n{}\nendstream", bomb.size(), bomb);
+  objects[21] = "<< /Length 5 >>\nstream\nvalue\nendstream";
+  const auto model = forms::build_form_model(make_document(objects));
+  ASSERT_EQ(model.fields.size(), 200u);
+  for (const auto& f : model.fields) {
+    ASSERT_TRUE(f.events.calculate_script);
+    EXPECT_EQ(f.events.calculate_script->size(), 262145u);
+    EXPECT_EQ(f.value, std::vector<std::string>{"value"});
+  }
+}
+
 ButtonAction action_of(const std::string& field, Objects extra = {}) {
   auto objects = base("[10 0 R]");
   objects[10] = field;

@@ -92,7 +92,10 @@ struct Line {
   int depth = 0;
   std::string title;
   std::uint64_t page = 0;
-  friend bool operator==(const Line&, const Line&) = default;
+  char mark = 0;  // mutool's: '-' open, '+' closed, '|' leaf; not compared
+  friend bool operator==(const Line& a, const Line& b) {
+    return a.depth == b.depth && a.title == b.title && a.page == b.page;
+  }
 };
 
 inline std::string to_string(const std::vector<Line>& lines) {
@@ -111,6 +114,7 @@ inline std::vector<Line> mutool_outline(const fixture::fs::path& file) {
   for (std::string text; std::getline(in, text);) {
     if (text.empty()) continue;
     Line line;
+    line.mark = text[0];
     std::size_t at = 1;
     while (at < text.size() && text[at] == '\t') ++at;
     line.depth = static_cast<int>(at) - 2;

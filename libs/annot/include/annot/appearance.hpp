@@ -43,6 +43,7 @@ int stamp_rotation(const cos::Dictionary& dict);
 int picture_rotation(const cos::Dictionary& dict);
 
 // The Catmull-Rom curves through three or more points, one "c" line each.
+// Both paths are empty when they would pass the appearance budget.
 std::string smooth_ink_path(const std::vector<Point>& points);
 // The scalloped outline of a polygon with scallop size r.
 std::string cloud_path(const std::vector<Point>& points, double r);

@@ -60,4 +60,8 @@ std::optional<std::size_t> destination_page_index(const cos::Document& document,
 // in the copy.
 cos::Document copy_document(const cos::Document& document);
 
+// The tidy-up after comments were deleted: a document to use instead, or none
+// when nothing needed changing (nothing does yet).
+std::optional<cos::Document> finish_comment_changes(const cos::Document& document);
+
 }  // namespace quill::annot

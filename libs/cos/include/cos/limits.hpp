@@ -24,8 +24,15 @@ inline constexpr std::uint64_t max_xref_subsection_count = 10000000;
 // larger files are read into a map.
 inline constexpr std::uint64_t max_on_demand_xref_entries = 2000000;
 inline constexpr std::uint64_t max_on_demand_xref_bytes = 67108864;  // 64 MiB
+// A lookup in the on-demand index visits every section until one lists the
+// number: files with more sections are read into a map, so that visiting
+// every object stays linear in their number.
+inline constexpr std::size_t max_on_demand_xref_sections = 64;
 // Rows one cross-reference stream may decode to.
 inline constexpr std::uint64_t max_xref_stream_rows = 8388607;
+// Numbers of rows a cross-reference stream lists but its data lacks that
+// become suspects (looked for by their headers), per section.
+inline constexpr std::uint64_t max_missing_row_suspects = 1048576;
 // "startxref" must begin within this many bytes of the end of the file.
 inline constexpr std::uint64_t startxref_window = 4096;
 

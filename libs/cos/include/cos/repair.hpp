@@ -43,8 +43,15 @@ bool xref_needs_augmenting(const Document& document);
 
 // Replaces index, trailer and revisions by ones built from the object headers
 // and the object streams they hold. Fails with "no objects found" or "no
-// document catalog found" (Syntax at 0), or LockPoisoned.
+// document catalog found" (Structure), or LockPoisoned.
 std::expected<void, Error> rebuild_xref_from_headers(Document& document, std::vector<std::string>& warnings);
+
+// After a rebuild whose trailer names no catalog (the catalog sat in an
+// object stream that only the restored encryption could open): the first
+// catalog object, preferring one that leads to its page tree, becomes /Root.
+// Fails with "no document catalog found" (Structure) when there is none and
+// the trailer's /Root names no dictionary.
+std::expected<void, Error> ensure_catalog_root(Document& document);
 
 // "rebuilt cross-reference index from {count} object headers"
 std::string rebuilt_index_warning(std::size_t count);

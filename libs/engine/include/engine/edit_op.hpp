@@ -16,7 +16,9 @@
 #include <variant>
 #include <vector>
 
+#include <annot/comment_spec.hpp>
 #include <cos/shared_bytes.hpp>
+#include <forms/field_value.hpp>
 
 #include "engine/protection.hpp"
 
@@ -97,11 +99,7 @@ struct Measure {
   std::string label, author;
 };
 struct SetMeasurementScale { std::uint64_t page = 0; Rect rect{}; std::string name; };
-struct AddComment {
-  std::uint64_t page = 0;
-  std::uint8_t kind = 0;                 // 0 sticky note ... 18 file attachment
-  std::array<std::uint8_t, 2> detail{};  // the two detail bytes after the kind
-};
+struct AddComment { annot::CommentSpec spec; };
 struct AddImageStamp { std::uint64_t page = 0; Rect rect{}; ImageSource image; std::string text, author; };
 struct DeleteComment { std::uint64_t page = 0, index = 0; };
 struct EditComment { std::uint64_t page = 0, index = 0; std::string text; };
@@ -126,7 +124,7 @@ struct SetCommentDetails {
   std::optional<std::string> author, subject;
   std::uint8_t icon = 255;
 };
-struct FillField { std::string name; std::vector<std::string> values; };
+struct FillField { std::string name; forms::FieldValue value; };
 struct ClearForm { std::optional<std::vector<std::string>> fields; };
 struct AddField { std::optional<std::string> name; };
 struct SetFieldProperties { std::string name; };

@@ -3,8 +3,9 @@
 // The interface places the text into notices of its own and translates
 // several of the fixed sentences, so they must stay exactly as written.
 //
-// The feature libraries' errors are kept as their display text here until
-// those libraries exist; the variant still tells the cases apart.
+// The feature libraries' errors are kept whole where those libraries are
+// part of the build, so callers can still tell their cases apart; the others
+// (redaction, data exchange, page content, creation) as their display text.
 
 #include <cstdint>
 #include <optional>
@@ -12,7 +13,11 @@
 #include <type_traits>
 #include <variant>
 
+#include <annot/error.hpp>
 #include <cos/error.hpp>
+#include <forms/error.hpp>
+#include <organize/error.hpp>
+#include <organize/outline.hpp>
 
 namespace quill::engine {
 
@@ -20,13 +25,14 @@ struct Error {
   struct NoSuchDocument {};
   struct NotEditable { std::string reason; };
   struct NotPermitted { const char* action = ""; };  // a fixed phrase
-  struct Organize { std::string text; };
-  struct Outline { std::string text; };
-  struct Annot { std::string text; };
-  struct Measure { std::string text; };
+  struct Organize { organize::Error error; };
+  struct Outline { organize::OutlineError error; };
+  struct Annot { annot::AnnotError error; };
+  // An annotation error, or a message.
+  struct Measure { std::variant<annot::AnnotError, std::string> error; };
   struct Pdf { std::string text; };
   struct WrongPassword {};
-  struct Forms { std::string text; };
+  struct Forms { forms::Error error; };
   struct Redact { std::string text; };
   struct Print { std::string text; };
   struct Accessibility { std::string text; };

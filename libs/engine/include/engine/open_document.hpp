@@ -20,7 +20,9 @@
 #include <vector>
 
 #include <cos/document.hpp>
+#include <annot/missing_appearances.hpp>
 #include <cos/shared_bytes.hpp>
+#include <forms/form_model.hpp>
 #include <render/inspection.hpp>
 #include <render/reading_colors.hpp>
 #include <render/render_service.hpp>
@@ -107,6 +109,7 @@ class OpenDocument {
   render::DocumentInspection inspection;  // its notes are the inspection warnings
 
   // ---- Forms and scripts ----
+  std::shared_ptr<const forms::FormModel> form_model = std::make_shared<const forms::FormModel>();
   bool scripts_stopped = false;
   ScriptOutputs script_outputs;
   std::vector<std::string> notices;  // at most 50, no duplicates
@@ -118,6 +121,8 @@ class OpenDocument {
 
   // ---- Render state and caches ----
   std::unique_ptr<render::RenderService> render_service;  // null while parked
+  // Drawn comment appearances; emptied whenever the comments may have changed.
+  std::unique_ptr<annot::AppearanceCache> appearance_cache = std::make_unique<annot::AppearanceCache>();
   RenderOptions render_options;
   bool text_edit_cache_filled = false;
   bool link_cache_filled = false;
@@ -166,7 +171,8 @@ void add_notices(std::vector<std::string>& list, const std::vector<std::string>&
 // The bytes the render service draws: the file bytes, or a copy of the
 // document with the missing comment and field appearances drawn. Failures
 // become a warning on the document.
-cos::BufferPtr render_bytes_with_appearances(cos::Document* document, const cos::BufferPtr& file_bytes);
+cos::BufferPtr render_bytes_with_appearances(cos::Document* document, const cos::BufferPtr& file_bytes,
+                                             annot::AppearanceCache& cache);
 
 // Whether every in-use cross-reference entry of the document's file leads to
 // an object of its number; reads each object header once.

@@ -17,6 +17,13 @@ class StreamTextMemo {
   // The decoded bytes of the stream object `id` up to `limit`, or none when
   // decoding fails.
   const std::optional<std::string>& decoded(cos::ObjectId id, const cos::Stream& stream, std::uint64_t limit);
+  // A text made once per stream object and purpose (`tag`), by `make`.
+  template <class Make>
+  const std::optional<std::string>& remembered(cos::ObjectId id, std::uint64_t tag, Make&& make) {
+    const Key key{id, tag};
+    if (auto it = texts_.find(key); it != texts_.end()) return it->second;
+    return texts_.emplace(key, make()).first->second;
+  }
 
  private:
   struct Key {
