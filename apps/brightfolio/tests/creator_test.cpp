@@ -102,7 +102,7 @@ TEST(Creator, SoftwareAdapterStatusAndHandOff) {
   args.instance_inbox->append({"/x.pdf"});  // from the listener thread in the program
   EXPECT_EQ(repaints, 1);
   shell.frame();
-  EXPECT_EQ(record.received_paths, std::vector<std::string>{"/x.pdf"});
+  EXPECT_EQ(record.opens.next_open_id, 1u);  // handed to the open worker
 }
 
 TEST(FolderMoves, MovesOnlyARealFolderToAFreeName) {

@@ -107,10 +107,14 @@ void App::track_dialog() {
 
 void App::drain_hand_off(const shell::FrameContext& frame) {
   if (!open_drain) return;
-  for (auto& path : open_drain(frame)) {
+  auto paths = open_drain(frame);
+  if (paths.empty()) return;
+  for (const auto& path : paths) {
     log::info("brightfolio", "a later launch asked to open {}", path);
-    received_paths.push_back(std::move(path));
+    open_path(path);
   }
+  frame.restore_window();
+  frame.focus_window();
 }
 
 void App::logic(shell::FrameContext& frame) {
@@ -125,11 +129,12 @@ void App::logic(shell::FrameContext& frame) {
   // 5. workers wake the interface through the current handle
   repaint_handle = frame.repaint;
   if (opens.open_queue) opens.open_queue->set_repaint_handle(frame.repaint);
-  // 6. results of queued opens are taken by the open requests' handling
+  // 6. results of queued opens
+  drain_pending_opens();
   // 7. the interface environment (fonts, theme, scale, motion)
   // 8. dropped files
   // 9. open requests, open failures and the single-instance hand-off
-  drain_hand_off(frame);
+  drain_open_requests(frame);
   // 10. script results of the active tab's document
   // 11. the automation control channel
   // 12. quitting, the close request, recovery snapshots and the file watch
@@ -146,7 +151,18 @@ void App::ui(shell::FrameContext&) {
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoBringToFrontOnFocus);
   if (startup_notice) ImGui::TextWrapped("%s", startup_notice->c_str());
-  for (const auto& path : received_paths) ImGui::TextUnformatted(path.c_str());
+  // Until the tab strip and the document view are drawn, the tabs are listed.
+  for (std::size_t i = 0; i < tabs.size(); ++i) {
+    const engine::OpenDocument* document = session.find(tabs[i].document_id);
+    if (!document) continue;
+    ImGui::Text("%s%s  (page %u of %u)", active_tab == i ? "> " : "  ", document->name.c_str(),
+                tabs[i].current_page + 1, tabs[i].page_count);
+  }
+  if (password_prompt) {
+    ImGui::Separator();
+    ImGui::Text("\"%s\" is protected by a password.", password_prompt->name.c_str());
+    if (password_prompt->message) ImGui::TextUnformatted(password_prompt->message->c_str());
+  }
   if (!status.text.empty()) {
     ImGui::SetCursorPosY(ImGui::GetWindowHeight() - ImGui::GetTextLineHeightWithSpacing() - 8);
     ImGui::TextUnformatted(status.text.c_str());

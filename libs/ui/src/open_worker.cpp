@@ -178,6 +178,11 @@ std::optional<OpenResult> ResultChannel::wait() {
   return std::exchange(result_, std::nullopt);
 }
 
+void ResultChannel::wait_ready() {
+  std::unique_lock lock(mutex_);
+  arrived_.wait(lock, [&] { return result_.has_value() || closed_; });
+}
+
 OpenQueue::OpenQueue(WorkerHooks hooks) : hooks_(std::move(hooks)) {}
 
 void OpenQueue::set_repaint_handle(shell::RepaintRef handle) {

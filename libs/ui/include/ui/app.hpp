@@ -7,7 +7,9 @@
 // with other threads where their features say so; the record never is.
 
 #include <array>
+#include <deque>
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,7 +20,10 @@
 
 #include <engine/session.hpp>
 
+#include "ui/files/file_watch.hpp"
+#include "ui/open_requests.hpp"
 #include "ui/open_worker.hpp"
+#include "ui/tabs/doc_tab.hpp"
 #include "ui/shell/application.hpp"
 
 namespace quill::ui {
@@ -70,12 +75,6 @@ struct SavedAction {
   std::vector<std::pair<std::string, std::string>> steps;  // kind, text
 };
 
-// One document view in the tab strip. The tab id never changes while it lives.
-struct DocTab {
-  std::uint64_t tab_id = 0;
-  std::uint64_t document_id = 0;
-};
-
 struct SessionFiles {
   std::vector<std::pair<std::string, std::uint32_t>> files;  // path, page
   std::optional<std::string> active;
@@ -93,6 +92,27 @@ struct DialogState {
   friend bool operator==(const DialogState&, const DialogState&) = default;
 };
 
+// The dialog kinds this part of the interface raises.
+namespace dialog_kind {
+inline constexpr std::uint8_t Split = 20;
+inline constexpr std::uint8_t OverwriteChanged = 21;
+}  // namespace dialog_kind
+
+inline constexpr std::size_t kMaxRecentFiles = 12;
+inline constexpr std::size_t kMaxClosedPaths = 10;
+
+// Runs once, after a successful save, with the application record.
+using SaveFollowUp = std::function<void(class App&)>;
+
+// A save over the document's own file that waits for the user's word,
+// because another program changed the file.
+struct ParkedSave {
+  std::string path;
+  SaveFollowUp follow_up;
+  std::uint64_t document_id = 0;
+  bool rewrite = false;
+};
+
 class App final : public shell::Application {
  public:
   App();
@@ -102,6 +122,16 @@ class App final : public shell::Application {
   std::vector<DocTab> tabs;
   std::optional<std::size_t> active_tab;
   engine::Session session;
+  std::uint64_t document_counter = 0;  // the last document id given out
+  std::uint64_t last_tab_id = 0;
+  std::deque<std::string> closed_paths;  // oldest first
+  file_watch::Registry file_watch;
+  std::optional<ParkedSave> pending_overwrite;
+  std::vector<std::string> pending_commands;
+  WorkspaceMode mode = WorkspaceMode::All;
+  std::optional<WorkspaceMode> start_mode;
+  std::string tool_group;
+  std::array<float, 2> viewport_size{};  // the canvas's size, set by the document view
 
   // ---- Preferences ----
   bool left_dock_open = true;
@@ -157,7 +187,14 @@ class App final : public shell::Application {
   // ---- Opening documents ----
   open::OpenState opens;
   bool open_requested = false;
+  bool foreground_claimed = false;
   std::map<std::uint64_t, std::string> recovery_keys;
+  std::vector<open::RecoveryMeta> recovered_documents;
+  std::optional<PasswordPrompt> password_prompt;
+  std::shared_ptr<RequestQueue<BytesOpenRequest>> open_requests = std::make_shared<RequestQueue<BytesOpenRequest>>();
+  std::shared_ptr<RequestQueue<BytesOpenRequest>> background_open_requests =
+      std::make_shared<RequestQueue<BytesOpenRequest>>();
+  std::shared_ptr<RequestQueue<OpenFailure>> open_failures = std::make_shared<RequestQueue<OpenFailure>>();
 
   // ---- Frame state ----
   ImGuiContext* context = nullptr;
@@ -168,7 +205,6 @@ class App final : public shell::Application {
   bool window_size_checked = false;
   bool quitting = false;
   bool quit_prompt = false;
-  bool password_prompt = false;
   bool picker_busy = false;
 
   // ---- Hooks (installed by the application creator) ----
@@ -176,6 +212,8 @@ class App final : public shell::Application {
   std::function<int()> motion_probe;
   std::function<void()> update_checker;
   std::function<std::vector<std::string>()> printer_lister;
+  // Runs a command by its id; installed with the command table.
+  std::function<void(App&, const std::string&)> command_handler;
 
   // Moves the tab at `from` to `to`; the active tab follows its id.
   void move_tab(std::size_t from, std::size_t to);
@@ -183,6 +221,45 @@ class App final : public shell::Application {
   void set_status(std::string text);
   // Whether a modal (dialog, prompt or file dialog) holds the input.
   bool modal_open() const;
+
+  // ---- Tabs ----
+  DocTab* active();
+  engine::OpenDocument* active_document();
+  bool tab_has_unsaved_changes(std::size_t index) const;
+  // True when an operation on the document may go ahead.
+  bool finish_pending_edits(std::uint64_t document_id);
+  void close_tab(std::size_t index);
+  // Adds an opened document to the session and shows it in a new tab.
+  std::expected<void, std::string> install_document(engine::OpenDocument document, bool activate);
+  // Saves, then runs the follow-up once; true only when the save took place
+  // now and succeeded. A save over the document's own file that another
+  // program changed is parked for the user's answer instead.
+  bool save_then(std::uint64_t document_id, const std::string& path, bool rewrite, SaveFollowUp follow_up);
+  // Writes the document to the path; reports its own failure.
+  bool save_document(std::uint64_t document_id, const std::string& path, bool rewrite);
+  // Runs the action a menu queued on the active tab.
+  void run_tab_action();
+  // Applies the active tab's queued edit; false when it failed.
+  bool apply_pending_edit();
+  // Runs a command, turning a failure inside it into a status message.
+  void run_command_guarded(const std::string& command);
+
+  // ---- Opening documents ----
+  OpenOutcome open_path(const std::string& path, std::optional<std::string> command = std::nullopt);
+  std::expected<void, std::string> open_bytes(const std::string& name, std::optional<std::string> path,
+                                              cos::BufferPtr bytes, bool activate);
+  std::expected<void, std::string> open_bytes_now(const std::string& name, std::optional<std::string> path,
+                                                  cos::BufferPtr bytes, const std::optional<std::string>& password,
+                                                  bool activate);
+  // The password dialog's answer: a password, or none when cancelled.
+  void answer_password_prompt(std::optional<std::string> password);
+  void open_linked_pdf(const std::string& path, open::LinkDestination destination);
+  void apply_link_destination(const open::LinkDestination& destination);
+  void adopt_recovery_snapshot(const open::RecoveryMeta& record);
+  void forget_recovery_snapshot(std::uint64_t document_id);
+  // Per frame: results of queued opens, then the open-request queues.
+  void drain_pending_opens();
+  void drain_open_requests(const shell::FrameContext& frame);
 
   // ---- Frame operations ----
   void logic(shell::FrameContext& frame) override;
@@ -193,14 +270,16 @@ class App final : public shell::Application {
   bool persist_interface_memory() const override { return true; }
   void raw_input_hook(shell::InputLog& input) override;
 
-  // Paths received from later launches this run, in order (opening them
-  // into tabs comes with the open requests).
-  std::vector<std::string> received_paths;
-
  private:
   void repair_collapsed_window(const shell::FrameContext& frame);
   void track_dialog();
   void drain_hand_off(const shell::FrameContext& frame);
+  void after_open(const std::optional<std::string>& path, const std::optional<FileStamp>& stamp,
+                  const open::LinkDestination& destination, const std::optional<open::RecoveryMeta>& recovery,
+                  const std::optional<std::string>& command);
+  void handle_open_result(const open::PendingOpen& job, open::OpenResult result);
+  std::expected<void, std::string> convert_input_to_pdf(const std::string& name, const cos::BufferPtr& bytes,
+                                                        bool activate);
 };
 
 // The comment author default: USER, USERNAME, LOGNAME, else "Guest".

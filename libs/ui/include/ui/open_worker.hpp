@@ -22,7 +22,9 @@
 #include <cos/shared_bytes.hpp>
 #include <engine/open_document.hpp>
 #include <engine/open_error.hpp>
+#include <render/inspection.hpp>
 
+#include "ui/files/file_stamp.hpp"
 #include "ui/shell/repaint.hpp"
 
 namespace quill::engine {
@@ -49,17 +51,12 @@ struct FromBytes {
 };
 using OpenSource = std::variant<FromPath, FromLinked, FromRecovery, FromBytes>;
 
-struct FileStamp {
-  std::uint64_t size = 0;
-  std::int64_t created = 0;
-  std::int64_t modified = 0;
-};
+using FileStamp = ui::FileStamp;
 
 // Carried from a link to the new tab.
 struct PageDestination {
   std::uint32_t page = 0;
-  std::uint8_t view_kind = 0;
-  std::vector<float> numbers;
+  render::DestinationFit fit;
 };
 struct NamedDestination {
   std::string name;
@@ -130,6 +127,8 @@ class ResultChannel {
   void close();
   // Tests: waits until a result or the close.
   std::optional<OpenResult> wait();
+  // Tests: waits until a result or the close, leaving the result in place.
+  void wait_ready();
 
  private:
   std::mutex mutex_;

@@ -1,0 +1,145 @@
+#pragma once
+// One document view in the tab strip: which page it shows, its view, its
+// back and forward history, the find state, the edits still open in it and
+// the action a menu queued on it.
+//
+// Threads: interface thread only.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <engine/edit_op.hpp>
+#include <render/inspection.hpp>
+#include <render/page_geometry.hpp>
+#include <render/page_text.hpp>
+
+namespace quill::ui {
+
+inline constexpr std::size_t kMaxBackHistory = 200;
+inline constexpr float kMinZoom = 0.08f;
+inline constexpr float kMaxZoom = 64.0f;
+// Where the anchor of an XYZ, FitH or FitV destination is put on screen.
+inline constexpr std::array<float, 2> kDestinationScreenOffset{70.0f, 0.0f};
+
+enum class TabZoomKind : std::uint8_t { FitWidth = 0, FitPage = 1, FitHeight = 2, Custom = 3 };
+
+struct ScrollRequest {
+  std::uint32_t page = 0;
+  float offset = 0;
+  friend bool operator==(const ScrollRequest&, const ScrollRequest&) = default;
+};
+
+// A point of a page (fractions of its box, 0 to 1) to place at a screen offset.
+struct ScrollTarget {
+  std::uint32_t page = 0;
+  std::optional<float> x_fraction;
+  std::optional<float> y_fraction;
+  std::array<float, 2> screen_offset{};
+};
+
+struct FindHit {
+  std::uint32_t page = 0;
+  std::size_t first = 0;  // unit range on the page
+  std::size_t end = 0;
+};
+
+struct FindState {
+  bool open = false;
+  std::string query;
+  std::string searched_query;
+  std::vector<FindHit> hits;  // by page and position
+  std::optional<std::size_t> current_hit;
+  bool case_sensitive = false;
+  bool whole_word = false;
+  bool bar_shown = false;
+};
+
+struct TextSelection {
+  std::uint32_t page = 0;
+  std::size_t first_word = 0;
+  std::size_t last_word = 0;
+};
+
+struct FillSignDraft {
+  std::uint32_t page = 0;
+  std::array<float, 2> position{};
+  std::string text;
+  float size = 10.0f;
+};
+
+// An in-place text edit (a free-text comment or similar).
+struct InPlaceTextEdit {
+  std::string start_text;
+  std::string text;
+};
+
+// An action that a menu queued on the tab, run by the frame.
+struct TabAction {
+  std::uint8_t kind = 0;  // 0 to 12
+  std::uint8_t flag = 0;  // kinds 6 (cut) and 10 (clockwise)
+  std::uint32_t page = 0; // kind 1
+  std::string command;    // kind 12
+};
+
+struct CameraSession {
+  std::uint32_t page = 0;
+  int rotation = 0;  // degrees added since it opened
+  std::uint32_t steps = 0;
+};
+
+struct DocTab {
+  std::uint64_t tab_id = 0;       // never changes while the tab lives
+  std::uint64_t document_id = 0;  // the engine-session document shown
+
+  std::uint32_t current_page = 0;
+  std::uint32_t page_count = 0;
+  std::vector<std::uint32_t> back_history;  // oldest first
+  std::vector<std::uint32_t> forward_history;
+  std::optional<ScrollRequest> scroll_request;
+  std::optional<ScrollTarget> scroll_target;
+  std::array<float, 2> scroll_offsets{};  // transient, cleared by page moves
+
+  float zoom = 1.0f;
+  TabZoomKind zoom_kind = TabZoomKind::FitWidth;
+  int view_rotation = 0;
+  bool two_page = false;
+  bool continuous = true;
+  bool page_gaps = true;
+  bool cover_page = false;
+
+  std::optional<engine::EditOp> pending_edit;
+  std::optional<InPlaceTextEdit> in_place_edit;
+  std::optional<FillSignDraft> fill_sign_draft;
+
+  FindState find;
+  std::map<std::uint32_t, render::PageText> page_text;  // extracted so far
+
+  bool organize_view = false;
+  std::set<std::uint32_t> selected_pages;
+  std::optional<std::uint32_t> selection_anchor;
+  std::optional<TextSelection> text_selection;
+
+  std::optional<TabAction> tab_action;
+  std::optional<std::uint32_t> insert_position;
+  std::optional<CameraSession> camera_session;
+  std::optional<std::array<float, 8>> camera_outline;
+
+  // Moves to a page (limited to the last one) and keeps the history.
+  void go_to_page(std::uint32_t page);
+  // The same, then shows the destination's view of the page. `viewport` is
+  // the canvas size in screen pixels.
+  void go_to_page_at(std::uint32_t page, const render::DestinationFit& destination,
+                     const render::PageGeometry& geometry, std::array<float, 2> viewport);
+  // Searches the cached page text for the query.
+  void run_find();
+  // Selects every page (organize view) or every word of the current page.
+  bool select_all();
+  void select_current_page();
+};
+
+}  // namespace quill::ui
