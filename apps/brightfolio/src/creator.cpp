@@ -76,12 +76,9 @@ std::string control_file_failure(const std::string& path, const std::string& err
       error);
 }
 
-std::vector<std::string> take_pending_opens(InstanceInbox& inbox, const ui::shell::FrameContext& frame) {
-  auto paths = inbox.take_all();
-  if (paths.empty()) return paths;
-  frame.restore_window();
-  frame.focus_window();
-  return paths;
+std::vector<std::string> take_pending_opens(InstanceInbox& inbox, const ui::shell::FrameContext&) {
+  // The record opens them and then brings the window forward.
+  return inbox.take_all();
 }
 
 std::expected<std::unique_ptr<ui::shell::Application>, std::string> app_creator(StartupArgs args,
@@ -123,9 +120,17 @@ std::expected<std::unique_ptr<ui::shell::Application>, std::string> app_creator(
     app->startup_notice = fmt::format(
         "Portable mode is off: {} can't be written ({}). Settings are kept in your user folder instead.",
         reason->folder.string(), reason->error);
-  // 11. Command-line files: opening them into tabs comes with the open requests.
-  for (const auto& file : args.files)
-    log::info(kTarget, "{}: {}", args.create_images ? "picture to convert" : "file to open", file);
+  // 11. Command-line files, opened at once: nothing has been drawn yet.
+  // Restoring the last session and turning pictures into a PDF come with
+  // their own features.
+  for (const auto& file : args.files) {
+    if (args.create_images) {
+      log::info(kTarget, "picture to convert: {}", file);
+      continue;
+    }
+    log::info(kTarget, "file to open: {}", file);
+    app->open_path(file);
+  }
   // 12. Remembered options.
   for (const auto& [name, value] : args.options)
     log::warn(kTarget, "--{} {}: unknown option {}", name, value, name);
