@@ -415,13 +415,18 @@ std::expected<std::string, PathCheckError> resolve_posix_file_link(std::string_v
     for (std::size_t i = 0; i < folder.size();) {
       std::size_t end = folder.find('/', i);
       if (end == std::string_view::npos) end = folder.size();
-      if (end > i) parts.emplace_back(folder.substr(i, end - i));
+      std::string_view piece = folder.substr(i, end - i);
+      // "/.." is "/" itself.
+      if (piece == "..") {
+        if (!parts.empty()) parts.pop_back();
+      } else if (!piece.empty() && piece != ".") {
+        parts.emplace_back(piece);
+      }
       i = end + 1;
     }
     absolute = true;
   }
-  // The document's own folder is taken as written; only the link's "." and
-  // ".." are resolved, and never above the root.
+  // The link's ".." never climbs above the root.
   std::vector<std::string> base = std::move(parts);
   std::vector<std::string> normal;
   auto add = [&](std::string_view piece) -> bool {

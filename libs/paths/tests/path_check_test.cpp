@@ -127,6 +127,7 @@ TEST(ResolveFileLink, PosixForm) {
       {"/home//u/./b.pdf", none, "/home/u/b.pdf"},
       {"b.pdf", none, "b.pdf"},
       {"../b.pdf", none, "../b.pdf"},
+      {"b.pdf", "/../u/./v/../d.pdf", "/u/b.pdf"},
   };
   for (const auto& c : cases) check(c, true);
 }
