@@ -77,7 +77,7 @@ void App::set_status(std::string text) {
   status.shown_at.reset();
 }
 
-bool App::modal_open() const { return active_dialog.kind != 0 || quit_prompt || password_prompt || picker_busy; }
+bool App::modal_open() const { return active_dialog.kind != 0 || quit_prompt || password_prompt || picker_open->load(); }
 
 void App::repair_collapsed_window(const shell::FrameContext& frame) {
   if (window_size_checked) return;
@@ -141,6 +141,8 @@ void App::logic(shell::FrameContext& frame) {
   // 13. the update check, printers and print jobs
   // 14. unconsumed keys to commands
   // 15. export progress, file pickers and the next file dialog
+  drain_picks();
+  start_queued_picker();
 }
 
 void App::ui(shell::FrameContext&) {

@@ -228,11 +228,11 @@ TEST_F(OpenRequests, ResultsWaitWhileAModalIsOpen) {
   app.open_path(a.string());
   app.open_path(b.string());
   for (auto& pending : app.opens.pending_opens) pending.receiver->wait_ready();
-  app.picker_busy = true;
+  app.picker_open->store(true);
   app.drain_pending_opens();
   EXPECT_TRUE(app.tabs.empty());
   EXPECT_EQ(app.opens.pending_opens.size(), 2u);
-  app.picker_busy = false;
+  app.picker_open->store(false);
   app.drain_pending_opens();
   ASSERT_EQ(app.tabs.size(), 2u);
   EXPECT_EQ(app.session.find(app.tabs[0].document_id)->name, "a.pdf");

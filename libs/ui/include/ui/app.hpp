@@ -7,6 +7,7 @@
 // with other threads where their features say so; the record never is.
 
 #include <array>
+#include <atomic>
 #include <deque>
 #include <cstdint>
 #include <expected>
@@ -23,6 +24,7 @@
 #include "ui/files/file_watch.hpp"
 #include "ui/open_requests.hpp"
 #include "ui/open_worker.hpp"
+#include "ui/pickers/picker.hpp"
 #include "ui/tabs/doc_tab.hpp"
 #include "ui/shell/application.hpp"
 
@@ -196,6 +198,16 @@ class App final : public shell::Application {
       std::make_shared<RequestQueue<BytesOpenRequest>>();
   std::shared_ptr<RequestQueue<OpenFailure>> open_failures = std::make_shared<RequestQueue<OpenFailure>>();
 
+  // ---- File dialogs ----
+  pickers::BusyFlag picker_open = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<pickers::PickerResults> picker_results = std::make_shared<pickers::PickerResults>();
+  std::deque<pickers::QueuedPicker> pending_pickers;
+  std::shared_ptr<pickers::FileDialogs> file_dialogs;  // none: the desktop's own, on first use
+  // An answer given at once instead of showing a dialog (automation and tests).
+  std::optional<std::vector<std::string>> picker_preset;
+  // Tests: replaces the thread start, to make it fail.
+  std::function<std::optional<std::string>(std::function<void()>)> start_picker_thread;
+
   // ---- Frame state ----
   ImGuiContext* context = nullptr;
   shell::RepaintRef repaint_handle;
@@ -205,7 +217,6 @@ class App final : public shell::Application {
   bool window_size_checked = false;
   bool quitting = false;
   bool quit_prompt = false;
-  bool picker_busy = false;
 
   // ---- Hooks (installed by the application creator) ----
   std::function<std::vector<std::string>(const shell::FrameContext&)> open_drain;
@@ -244,6 +255,21 @@ class App final : public shell::Application {
   // Runs a command, turning a failure inside it into a status message.
   void run_command_guarded(const std::string& command);
 
+  // ---- File dialogs ----
+  // Starts the dialog, or queues it while another is open; false when it
+  // couldn't be started.
+  bool request_picker(pickers::PickerRequest request, pickers::PickerTarget target,
+                      pickers::PickerContinuation continuation);
+  // For a tab's document: the answer applies only while it is still active.
+  bool request_tab_picker(pickers::PickerRequest request, std::uint64_t tab_id,
+                          pickers::PickerContinuation continuation);
+  // Starts the dialog thread; the busy flag is already set.
+  bool open_file_picker(pickers::PickerRequest request, pickers::PickerTarget target,
+                        pickers::PickerContinuation continuation);
+  // Per frame: answers of closed dialogs, then the next waiting dialog.
+  void drain_picks();
+  void start_queued_picker();
+
   // ---- Opening documents ----
   OpenOutcome open_path(const std::string& path, std::optional<std::string> command = std::nullopt);
   std::expected<void, std::string> open_bytes(const std::string& name, std::optional<std::string> path,
@@ -253,6 +279,8 @@ class App final : public shell::Application {
                                                   bool activate);
   // The password dialog's answer: a password, or none when cancelled.
   void answer_password_prompt(std::optional<std::string> password);
+  // Opens an attachment in a new tab, or saves it through a Save dialog.
+  void open_attachment(std::uint64_t document_id, std::size_t index, bool open);
   void open_linked_pdf(const std::string& path, open::LinkDestination destination);
   void apply_link_destination(const open::LinkDestination& destination);
   void adopt_recovery_snapshot(const open::RecoveryMeta& record);
