@@ -139,8 +139,10 @@ void App::logic(shell::FrameContext& frame) {
   // 11. the automation control channel
   // 12. quitting, the close request, recovery snapshots and the file watch
   // 13. the update check, printers and print jobs
+  drain_background_results();
   // 14. unconsumed keys to commands
   // 15. export progress, file pickers and the next file dialog
+  show_export_progress();
   drain_picks();
   start_queued_picker();
 }

@@ -21,6 +21,7 @@
 
 #include <engine/session.hpp>
 
+#include "ui/background_work.hpp"
 #include "ui/files/file_watch.hpp"
 #include "ui/open_requests.hpp"
 #include "ui/open_worker.hpp"
@@ -208,6 +209,23 @@ class App final : public shell::Application {
   // Tests: replaces the thread start, to make it fail.
   std::function<std::optional<std::string>(std::function<void()>)> start_picker_thread;
 
+  // ---- Background results ----
+  UpdateState update_state;
+  std::optional<PrinterOptionsRequest> printer_options_request;
+  std::vector<PrinterOptionJob> printer_options_jobs;
+  // The printer-options provider: every printer has an empty list here.
+  std::function<PrinterOptionList(const std::string&)> printer_options_provider;
+  // Tests: replaces the thread start.
+  std::function<void(std::function<void()>)> start_printer_options_thread;
+  std::shared_ptr<OneShot<std::vector<Printer>>> printer_list_receiver;
+  std::vector<Printer> printers;
+  std::optional<std::string> chosen_printer;
+  bool keep_chosen_printer = false;
+  bool printers_loading = false;
+  std::vector<std::unique_ptr<PrintJob>> print_jobs;
+  std::shared_ptr<ExportProgress> export_progress;
+  PrintDialogState print_dialog;
+
   // ---- Frame state ----
   ImGuiContext* context = nullptr;
   shell::RepaintRef repaint_handle;
@@ -225,6 +243,8 @@ class App final : public shell::Application {
   std::function<std::vector<std::string>()> printer_lister;
   // Runs a command by its id; installed with the command table.
   std::function<void(App&, const std::string&)> command_handler;
+  // Where copied text goes; the GUI framework's clipboard when not set.
+  std::function<void(const std::string&)> clipboard_writer;
 
   // Moves the tab at `from` to `to`; the active tab follows its id.
   void move_tab(std::size_t from, std::size_t to);
@@ -252,6 +272,10 @@ class App final : public shell::Application {
   void run_tab_action();
   // Applies the active tab's queued edit; false when it failed.
   bool apply_pending_edit();
+  // Puts the tab's selected text on the clipboard; true when it did.
+  bool copy_selected_text(std::size_t index);
+  // False, with a status message, when the document's security settings forbid copying.
+  bool ensure_copy_allowed(std::uint64_t document_id);
   // Runs a command, turning a failure inside it into a status message.
   void run_command_guarded(const std::string& command);
 
@@ -285,6 +309,10 @@ class App final : public shell::Application {
   void apply_link_destination(const open::LinkDestination& destination);
   void adopt_recovery_snapshot(const open::RecoveryMeta& record);
   void forget_recovery_snapshot(std::uint64_t document_id);
+  // Per frame: the update check, printers, their options and print jobs.
+  void drain_background_results();
+  // Per frame: the export's progress in the status line.
+  void show_export_progress();
   // Per frame: results of queued opens, then the open-request queues.
   void drain_pending_opens();
   void drain_open_requests(const shell::FrameContext& frame);
