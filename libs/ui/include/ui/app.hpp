@@ -116,6 +116,14 @@ struct ParkedSave {
   bool rewrite = false;
 };
 
+// The close that the save-changes prompt asks about: one document's tab, or
+// every document when the program quits.
+struct PendingClose {
+  std::optional<std::uint64_t> document_id;
+  bool quit = false;
+};
+enum class CloseAnswer : std::uint8_t { Save, Discard };
+
 class App final : public shell::Application {
  public:
   App();
@@ -130,6 +138,8 @@ class App final : public shell::Application {
   std::deque<std::string> closed_paths;  // oldest first
   file_watch::Registry file_watch;
   std::optional<ParkedSave> pending_overwrite;
+  std::optional<PendingClose> pending_close;
+  bool close_window_requested = false;  // the frame asks the window to close
   std::vector<std::string> pending_commands;
   WorkspaceMode mode = WorkspaceMode::All;
   std::optional<WorkspaceMode> start_mode;
@@ -268,6 +278,15 @@ class App final : public shell::Application {
   bool save_then(std::uint64_t document_id, const std::string& path, bool rewrite, SaveFollowUp follow_up);
   // Writes the document to the path; reports its own failure.
   bool save_document(std::uint64_t document_id, const std::string& path, bool rewrite);
+  // Closes the tab at once without unsaved changes; otherwise the
+  // save-changes prompt asks first.
+  void request_close_tab(std::size_t index);
+  // The save-changes prompt's answer for the pending close.
+  void answer_close_prompt(CloseAnswer answer);
+  // Saves the tab's document in place, or through a Save dialog.
+  void save_tab(std::size_t index, bool save_as);
+  // The parked save's prompt: "Save anyway" (true) or closed unanswered (false).
+  void answer_overwrite_prompt(bool save_anyway);
   // Runs the action a menu queued on the active tab.
   void run_tab_action();
   // Applies the active tab's queued edit; false when it failed.

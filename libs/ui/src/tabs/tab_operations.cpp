@@ -230,10 +230,7 @@ void App::run_tab_action() {
   switch (action.kind) {
     case 0: tab->insert_position.reset(); break;
     case 1: tab->insert_position = action.page; break;
-    case 3:
-      if (auto* document = session.find(tab->document_id); document && document->path)
-        save_then(tab->document_id, *document->path, false, {});
-      break;
+    case 3: save_tab(*active_tab, false); break;
     case 5: open_dialog = DialogState{dialog_kind::Split, 0}; break;
     case 9: end_camera(); break;
     case 10:
