@@ -325,6 +325,9 @@ class App final : public shell::Application {
   // Opens an attachment in a new tab, or saves it through a Save dialog.
   void open_attachment(std::uint64_t document_id, std::size_t index, bool open);
   void open_linked_pdf(const std::string& path, open::LinkDestination destination);
+  // A link of a document to another PDF: checked and resolved against the
+  // document's folder, then opened in a new tab.
+  void follow_remote_link(std::uint64_t source_document_id, const render::RemoteGoTo& link);
   void apply_link_destination(const open::LinkDestination& destination);
   void adopt_recovery_snapshot(const open::RecoveryMeta& record);
   void forget_recovery_snapshot(std::uint64_t document_id);
