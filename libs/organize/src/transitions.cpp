@@ -46,50 +46,50 @@ bool is_one_of(std::string_view style, std::initializer_list<std::string_view> n
   return std::find(names.begin(), names.end(), style) != names.end();
 }
 
-Result<void> check(const TransitionSpec& spec) {
-  if (spec.style) {
-    if (std::find(styles.begin(), styles.end(), *spec.style) == styles.end())
-      return std::unexpected(Error::failed(fmt::format("unknown transition style {}; one of {}", quoted(*spec.style),
+Result<void> check(const TransitionSpec& request) {
+  if (request.style) {
+    if (std::find(styles.begin(), styles.end(), *request.style) == styles.end())
+      return std::unexpected(Error::failed(fmt::format("unknown transition style {}; one of {}", quoted(*request.style),
                                                        fmt::join(styles.begin(), styles.end(), ", "))));
-    if (!zero_or_more(spec.duration))
+    if (!zero_or_more(request.duration))
       return std::unexpected(Error::failed("the transition duration must be zero or more seconds"));
-    if (spec.direction && std::find(directions.begin(), directions.end(), *spec.direction) == directions.end())
+    if (request.direction && std::find(directions.begin(), directions.end(), *request.direction) == directions.end())
       return std::unexpected(Error::failed(fmt::format("the direction must be one of [{}] degrees",
                                                        fmt::join(directions.begin(), directions.end(), ", "))));
-    if (!(std::isfinite(spec.fly_scale) && spec.fly_scale > 0))
+    if (!(std::isfinite(request.fly_scale) && request.fly_scale > 0))
       return std::unexpected(Error::failed("the Fly scale must be more than zero"));
   }
-  if (spec.display_time && !zero_or_more(*spec.display_time))
+  if (request.display_time && !zero_or_more(*request.display_time))
     return std::unexpected(Error::failed("the display time must be zero or more seconds"));
   return {};
 }
 
 }  // namespace
 
-cos::Dictionary transition_dictionary(const TransitionSpec& spec) {
-  const std::string& style = *spec.style;
+cos::Dictionary transition_dictionary(const TransitionSpec& request) {
+  const std::string& style = *request.style;
   cos::Dictionary trans;
   trans.set("Type", cos::Object::new_name("Trans"));
   trans.set("S", cos::Object::new_name(style));
-  if (spec.duration != 1.0f) trans.set("D", cos::Object(static_cast<double>(spec.duration)));
-  if (is_one_of(style, {"Split", "Blinds"}) && !spec.horizontal) trans.set("Dm", cos::Object::new_name("V"));
-  if (is_one_of(style, {"Split", "Box", "Fly"}) && !spec.inward) trans.set("M", cos::Object::new_name("O"));
-  if (is_one_of(style, {"Wipe", "Push", "Cover", "Uncover", "Glitter", "Fly"}) && spec.direction && *spec.direction != 0)
-    trans.set("Di", cos::Object(static_cast<std::int64_t>(*spec.direction)));
-  if (style == "Fly" && !spec.direction) trans.set("Di", cos::Object::new_name("None"));
-  if (style == "Fly" && spec.fly_scale != 1.0f) trans.set("SS", cos::Object(static_cast<double>(spec.fly_scale)));
-  if (style == "Fly" && spec.opaque) trans.set("B", cos::Object(true));
+  if (request.duration != 1.0f) trans.set("D", cos::Object(static_cast<double>(request.duration)));
+  if (is_one_of(style, {"Split", "Blinds"}) && !request.horizontal) trans.set("Dm", cos::Object::new_name("V"));
+  if (is_one_of(style, {"Split", "Box", "Fly"}) && !request.inward) trans.set("M", cos::Object::new_name("O"));
+  if (is_one_of(style, {"Wipe", "Push", "Cover", "Uncover", "Glitter", "Fly"}) && request.direction && *request.direction != 0)
+    trans.set("Di", cos::Object(static_cast<std::int64_t>(*request.direction)));
+  if (style == "Fly" && !request.direction) trans.set("Di", cos::Object::new_name("None"));
+  if (style == "Fly" && request.fly_scale != 1.0f) trans.set("SS", cos::Object(static_cast<double>(request.fly_scale)));
+  if (style == "Fly" && request.opaque) trans.set("B", cos::Object(true));
   return trans;
 }
 
 Result<void> set_page_transitions(cos::Document& document, std::span<const std::uint64_t> indices,
-                                  const TransitionSpec& spec) {
-  if (auto ok = check(spec); !ok) return ok;
+                                  const TransitionSpec& request) {
+  if (auto ok = check(request); !ok) return ok;
   auto pages = page_tree_walk(document);
   if (!pages) return std::unexpected(pages.error());
   if (auto ok = check_page_indices(*pages, indices); !ok) return ok;
   std::optional<cos::Dictionary> trans;
-  if (spec.style) trans = transition_dictionary(spec);
+  if (request.style) trans = transition_dictionary(request);
 
   for (std::uint64_t index : indices) {
     cos::ObjectId id = (*pages)[index].id;
@@ -100,8 +100,8 @@ Result<void> set_page_transitions(cos::Document& document, std::span<const std::
       dict->set("Trans", cos::Object(trans->clone()));
     else
       dict->remove("Trans");
-    if (spec.display_time)
-      dict->set("Dur", cos::Object(static_cast<double>(*spec.display_time)));
+    if (request.display_time)
+      dict->set("Dur", cos::Object(static_cast<double>(*request.display_time)));
     else
       dict->remove("Dur");
     document.set_object(id.number, id.generation, std::move(object));

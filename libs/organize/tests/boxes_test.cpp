@@ -197,14 +197,11 @@ TEST(PageBoxesAgainstPdfinfo, CorpusFiles) {
   if (!fixture::have_tool("pdfinfo") || !fixture::have_tool("qpdf") || !fixture::fs::exists(fixture::corpus))
     GTEST_SKIP() << "no pdfinfo, qpdf or corpus";
   int compared = 0;
-  for (const auto& item : fixture::fs::recursive_directory_iterator(fixture::corpus)) {
-    if (item.path().extension() != ".pdf") continue;
-    // Files both read the same page list of: clean for qpdf, no repair here.
-    if (fixture::run_status(fmt::format("qpdf --check {}", fixture::quoted(item.path()))).status != 0) continue;
-    if (fixture::run_status(fmt::format("pdfinfo {}", fixture::quoted(item.path()))).status != 0) continue;
-    auto doc = fixture::load_path(item.path());
-    if (!doc || !doc->warnings->empty()) continue;
-    expect_pdfinfo_agrees(*doc, item.path());
+  for (const auto& path : fixture::clean_corpus_files()) {
+    if (fixture::run_status(fmt::format("pdfinfo {}", fixture::quoted(path))).status != 0) continue;
+    auto doc = fixture::load_path(path);
+    ASSERT_TRUE(doc) << path;
+    expect_pdfinfo_agrees(*doc, path);
     ++compared;
   }
   EXPECT_GT(compared, 100);

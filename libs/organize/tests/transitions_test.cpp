@@ -21,7 +21,7 @@ std::string text_of(const cos::Document& doc, std::uint32_t number, std::string_
   return out;
 }
 
-TransitionSpec spec(std::string style) {
+TransitionSpec request_of(std::string style) {
   TransitionSpec s;
   s.style = std::move(style);
   return s;
@@ -36,7 +36,7 @@ std::string trans_text(const TransitionSpec& s) {
 }  // namespace
 
 TEST(TransitionDictionary, EntriesInTheirOrder) {
-  auto fly = spec("Fly");
+  auto fly = request_of("Fly");
   EXPECT_EQ(trans_text(fly), "<</Type /Trans/S /Fly/Di /None>>");
   fly.direction = 0;
   EXPECT_EQ(trans_text(fly), "<</Type /Trans/S /Fly>>");
@@ -46,19 +46,19 @@ TEST(TransitionDictionary, EntriesInTheirOrder) {
   fly.inward = false;
   EXPECT_EQ(trans_text(fly), "<</Type /Trans/S /Fly/M /O/Di 270/SS 0.5/B true>>");
 
-  auto split = spec("Split");
+  auto split = request_of("Split");
   split.duration = 2.5f;
   split.horizontal = false;
   split.inward = false;
   EXPECT_EQ(trans_text(split), "<</Type /Trans/S /Split/D 2.5/Dm /V/M /O>>");
 
-  auto wipe = spec("Wipe");
+  auto wipe = request_of("Wipe");
   wipe.direction = 315;
   wipe.fly_scale = 0.5f;
   wipe.duration = 0;
   EXPECT_EQ(trans_text(wipe), "<</Type /Trans/S /Wipe/D 0/Di 315>>");
 
-  auto fade = spec("Fade");
+  auto fade = request_of("Fade");
   fade.direction = 90;
   fade.horizontal = false;
   fade.inward = false;
@@ -74,28 +74,28 @@ TEST(SetPageTransitions, RequestsAreTestedInOrder) {
     return s;
   };
   struct Case {
-    TransitionSpec spec;
+    TransitionSpec request;
     std::vector<std::uint64_t> pages;
     std::string text;
   } cases[] = {
-      {spec("wipe"), {0},
+      {request_of("wipe"), {0},
        "unknown transition style \"wipe\"; one of Split, Blinds, Box, Wipe, Dissolve, Glitter, R, Fly, Push, Cover, Uncover, Fade"},
-      {spec("a\"b\\c\n"), {0},
+      {request_of("a\"b\\c\n"), {0},
        "unknown transition style \"a\\\"b\\\\c\\n\"; one of Split, Blinds, Box, Wipe, Dissolve, Glitter, R, Fly, Push, Cover, Uncover, Fade"},
-      {with(spec("Wipe"), [&](auto& s) { s.duration = -1; s.direction = 45; }), {0},
+      {with(request_of("Wipe"), [&](auto& s) { s.duration = -1; s.direction = 45; }), {0},
        "the transition duration must be zero or more seconds"},
-      {with(spec("Wipe"), [&](auto& s) { s.duration = inf; }), {0}, "the transition duration must be zero or more seconds"},
-      {with(spec("Wipe"), [&](auto& s) { s.duration = std::nanf(""); }), {0}, "the transition duration must be zero or more seconds"},
-      {with(spec("Wipe"), [&](auto& s) { s.direction = 45; s.fly_scale = 0; }), {0},
+      {with(request_of("Wipe"), [&](auto& s) { s.duration = inf; }), {0}, "the transition duration must be zero or more seconds"},
+      {with(request_of("Wipe"), [&](auto& s) { s.duration = std::nanf(""); }), {0}, "the transition duration must be zero or more seconds"},
+      {with(request_of("Wipe"), [&](auto& s) { s.direction = 45; s.fly_scale = 0; }), {0},
        "the direction must be one of [0, 90, 180, 270, 315] degrees"},
-      {with(spec("Dissolve"), [&](auto& s) { s.fly_scale = 0; }), {0}, "the Fly scale must be more than zero"},
-      {with(spec("Dissolve"), [&](auto& s) { s.display_time = -0.5f; }), {0}, "the display time must be zero or more seconds"},
+      {with(request_of("Dissolve"), [&](auto& s) { s.fly_scale = 0; }), {0}, "the Fly scale must be more than zero"},
+      {with(request_of("Dissolve"), [&](auto& s) { s.display_time = -0.5f; }), {0}, "the display time must be zero or more seconds"},
       {with(TransitionSpec{}, [&](auto& s) { s.display_time = std::nanf(""); s.fly_scale = 0; }), {0},
        "the display time must be zero or more seconds"},
-      {spec("Box"), {1, 3}, "page 4 does not exist"},
+      {request_of("Box"), {1, 3}, "page 4 does not exist"},
   };
   for (const auto& c : cases) {
-    auto r = organize::set_page_transitions(doc, c.pages, c.spec);
+    auto r = organize::set_page_transitions(doc, c.pages, c.request);
     ASSERT_FALSE(r) << c.text;
     EXPECT_EQ(r.error().message(), c.text);
   }
@@ -106,12 +106,12 @@ TEST(SetPageTransitions, RequestsAreTestedInOrder) {
   std::vector<std::uint64_t> first = {0};
   EXPECT_TRUE(organize::set_page_transitions(doc, first, remove));
   auto empty = fixture::flat_pages(0);
-  EXPECT_TRUE(organize::set_page_transitions(empty, {}, spec("Box")));
+  EXPECT_TRUE(organize::set_page_transitions(empty, {}, request_of("Box")));
 }
 
 TEST(SetPageTransitions, EachPageGetsItsOwnCopy) {
   auto doc = fixture::flat_pages(3);
-  auto s = spec("Dissolve");
+  auto s = request_of("Dissolve");
   s.display_time = 5;
   std::vector<std::uint64_t> pages = {2, 0, 2};
   ASSERT_TRUE(organize::set_page_transitions(doc, pages, s));
@@ -135,7 +135,7 @@ TEST(SetPageTransitions, EachPageGetsItsOwnCopy) {
 TEST(SetPageTransitionsAgainstMutool, TransitionsShowInMutool) {
   auto doc = fixture::load_path(fixture::libtasn1);
   if (!doc || !fixture::have_tool("mutool")) GTEST_SKIP() << "no libtasn1.pdf or mutool";
-  auto s = spec("Fly");
+  auto s = request_of("Fly");
   s.direction = 90;
   s.display_time = 3;
   std::vector<std::uint64_t> pages = {0, 1};

@@ -27,9 +27,9 @@ struct TransitionSpec {
 };
 
 // The /Trans dictionary of a valid request with a style.
-cos::Dictionary transition_dictionary(const TransitionSpec& spec);
+cos::Dictionary transition_dictionary(const TransitionSpec& request);
 
 Result<void> set_page_transitions(cos::Document& document, std::span<const std::uint64_t> pages,
-                                  const TransitionSpec& spec);
+                                  const TransitionSpec& request);
 
 }  // namespace quill::organize
