@@ -8,10 +8,12 @@
 #include <crypt/security_handler.hpp>
 #include <annot/creation.hpp>
 #include <annot/edit_frame.hpp>
+#include <organize/boxes.hpp>
 #include <organize/delete_pages.hpp>
 #include <organize/outline.hpp>
 #include <organize/page_labels.hpp>
 #include <organize/page_operations.hpp>
+#include <organize/transitions.hpp>
 
 #include "engine/protection.hpp"
 
@@ -108,6 +110,14 @@ std::optional<std::expected<void, Error>> dispatch_pages(cos::Document& document
   if (const auto* o = edit.get<ReversePages>()) return organized(organize::reverse_pages(document, o->pages));
   if (const auto* o = edit.get<InsertBlankPage>())
     return organized(organize::insert_blank_page(document, o->at, o->width, o->height));
+  if (const auto* o = edit.get<SetPageBoxes>()) {
+    if (o->box_kind > static_cast<std::uint8_t>(organize::PageBox::ArtBox))
+      return std::unexpected(Error::Organize{organize::Error::invalid_input("unknown page box")});
+    return organized(organize::set_page_boxes(document, o->pages, static_cast<organize::PageBox>(o->box_kind),
+                                              o->geometry));
+  }
+  if (const auto* o = edit.get<SetPageTransitions>())
+    return organized(organize::set_page_transitions(document, o->pages, o->transition));
   if (const auto* o = edit.get<AddBookmark>())
     return outlined(organize::add_bookmark(document, o->parent, o->position, o->title, o->page, o->left, o->top));
   if (const auto* o = edit.get<RenameBookmark>()) return outlined(organize::rename_bookmark(document, o->path, o->title));

@@ -116,8 +116,12 @@ std::expected<void, Error> Session::apply_edit(std::uint64_t id, EditOp op) {
   record->document.emplace(std::move(working));
   DocumentPasswords old_passwords = record->passwords;
   if (auto changed = passwords_after_edit(op)) record->passwords = std::move(*changed);
-  if (record->undo_revisions.size() >= limits::max_undo_revisions)
+  // The oldest revision makes room, but comes back if the reopen fails.
+  std::optional<Revision> dropped;
+  if (record->undo_revisions.size() >= limits::max_undo_revisions) {
+    dropped.emplace(std::move(record->undo_revisions.front()));
     record->undo_revisions.erase(record->undo_revisions.begin());
+  }
   record->undo_revisions.push_back(Revision{label, std::move(unedited), std::move(old_passwords), category});
   // Kept until the reopen succeeds: a failed edit leaves the redo list.
   std::vector<Revision> redo = std::move(record->redo_revisions);
@@ -136,6 +140,7 @@ std::expected<void, Error> Session::apply_edit(std::uint64_t id, EditOp op) {
     record->undo_revisions.pop_back();
     record->document.emplace(std::move(revision.document));
     record->passwords = std::move(revision.passwords);
+    if (dropped) record->undo_revisions.insert(record->undo_revisions.begin(), std::move(*dropped));
     record->redo_revisions = std::move(redo);
     record->sync_passwords();
     auto again = guarded([&] { return record->reopen(true); });

@@ -1,7 +1,5 @@
 #include "engine/open_document.hpp"
 
-#include <algorithm>
-#include <thread>
 
 #include <fmt/format.h>
 
@@ -49,17 +47,6 @@ DocumentPasswords passwords_of_open(const std::optional<cos::Document>& document
 
 }  // namespace
 
-bool xref_is_sound(const cos::Document& document) {
-  if (!document.revisions || document.revisions->empty()) return true;
-  for (std::uint32_t number : document.object_numbers()) {
-    if (number == 0 || document.overlay.contains(number)) continue;
-    auto entry = document.xref_entry(number);
-    if (!entry || (!entry->as_in_file() && !entry->as_compressed())) continue;
-    if (!document.entry_matches_object(number)) return false;
-  }
-  return true;
-}
-
 bool appendable(const OpenDocument& record) {
   return record.document && record.document->revisions && !record.document->revisions->empty() &&
          record.xref_sound;
@@ -68,55 +55,6 @@ bool appendable(const OpenDocument& record) {
 XfaKind xfa_kind(const render::DocumentInspection& inspection) {
   if (!inspection.xfa_forbidden.has_value()) return XfaKind::None;
   return inspection.xfa_render_required ? XfaKind::Dynamic : XfaKind::Static;
-}
-
-void add_notices(std::vector<std::string>& list, const std::vector<std::string>& texts) {
-  for (const std::string& text : texts) {
-    if (std::find(list.begin(), list.end(), text) != list.end()) continue;
-    if (list.size() >= limits::max_notices) continue;
-    list.push_back(text);
-  }
-}
-
-std::size_t render_worker_count(unsigned processors) {
-  if (processors == 0) return limits::unknown_processor_workers;
-  if (processors == 1) return 1;
-  return std::min(processors, limits::max_render_processors) - 1;
-}
-
-std::size_t render_worker_count() { return render_worker_count(std::thread::hardware_concurrency()); }
-
-cos::SaveOptions engine_save_options(std::optional<std::string> modification_date) {
-  cos::SaveOptions options;
-  options.modification_date = std::move(modification_date);
-  options.id_seed = limits::save_id_seed;
-  options.use_object_streams = true;
-  return options;
-}
-
-std::expected<cos::Document, cos::Error> load_with_password(const cos::BufferPtr& bytes,
-                                                            const std::optional<std::string>& password) {
-  auto source = password ? cos::SecuritySource::with_password(*password) : cos::SecuritySource::none();
-  return cos::Document::load(bytes, std::move(source), limits::decode_limit);
-}
-
-std::expected<cos::Document, cos::Error> load_with_passwords(const cos::BufferPtr& bytes,
-                                                             const DocumentPasswords& passwords) {
-  auto loaded = load_with_password(bytes, passwords.for_loading());
-  if (!loaded && loaded.error().is<cos::Error::WrongPassword>() && passwords.owner && passwords.user)
-    loaded = load_with_password(bytes, passwords.user);
-  return loaded;
-}
-
-std::unique_ptr<render::RenderService> make_render_service(const cos::BufferPtr& bytes,
-                                                           const RenderOptions& options) {
-  render::HandleOptions handle;
-  handle.password = options.password;
-  handle.interpreter_list = std::make_shared<const render::InterpreterList>();
-  handle.reading_colors = options.reading_colors;
-  handle.settings_switch = options.hide_comments ? 1 : 0;
-  return std::make_unique<render::RenderService>(cos::SharedBytes(bytes), render_worker_count(), std::move(handle),
-                                                 false);
 }
 
 std::expected<OpenDocument, OpenError> open_document(const OpenOptions& options, std::string name,

@@ -69,10 +69,13 @@ std::expected<void, Error> Session::check_written_bytes(std::uint64_t id, const 
   OpenDocument* record = find(id);
   if (!record) return std::unexpected(Error::NoSuchDocument{});
   if (!record->document) return {};
-  {
-    auto loaded = load_with_passwords(bytes, record->passwords);
-    if (!loaded) return std::unexpected(Error::reopen_failed(loaded.error().message()));
-  }
+  auto loaded = guarded([&]() -> std::optional<std::string> {
+    auto document = load_with_passwords(bytes, record->passwords);
+    if (!document) return document.error().message();
+    return std::nullopt;  // dropped at once
+  });
+  if (!loaded) return std::unexpected(Error::reopen_failed(loaded.error()));
+  if (*loaded) return std::unexpected(Error::reopen_failed(**loaded));
   auto check = render::check_page_count_change(cos::SharedBytes(bytes), record->rendering_password,
                                                record->page_count());
   if (!check) return std::unexpected(Error::reopen_failed(OpenError::from_inspection(check.error()).message()));
@@ -84,10 +87,11 @@ std::expected<void, Error> Session::adopt_written_file(std::uint64_t id, cos::Bu
   OpenDocument* record = find(id);
   if (!record) return std::unexpected(Error::NoSuchDocument{});
   if (record->document) {
-    auto loaded = load_with_passwords(bytes, record->passwords);
-    if (!loaded) return std::unexpected(Error::reopen_failed(loaded.error().message()));
-    record->xref_sound = xref_is_sound(*loaded);
-    record->document.emplace(std::move(*loaded));
+    auto loaded = guarded([&] { return load_with_passwords(bytes, record->passwords); });
+    if (!loaded) return std::unexpected(Error::reopen_failed(loaded.error()));
+    if (!*loaded) return std::unexpected(Error::reopen_failed(loaded->error().message()));
+    record->xref_sound = xref_is_sound(**loaded);
+    record->document.emplace(std::move(**loaded));
     record->saved_bytes = bytes;
     record->saved_passwords = record->passwords;
     record->not_from_file = false;

@@ -404,6 +404,19 @@ TEST(EditCycle, CommentsGetNamesFromTheEditSeed) {
   EXPECT_TRUE(locked.error().is<Error::Annot>());
 }
 
+TEST(EditCycle, CropPagesFollowTheInspection) {
+  Session session;
+  auto id = open_into(session, three_page_pdf());
+  ASSERT_TRUE(id);
+  auto cropped = session.apply_edit(*id, op::SetPageBoxes{{0, 2}, 1, organize::BoxChange::margins(10, 20, 30, 40)});
+  ASSERT_TRUE(cropped) << cropped.error().message();
+  const OpenDocument& record = *session.find(*id);
+  EXPECT_EQ(record.undo_revisions.back().label.text, "Crop pages");
+  EXPECT_FLOAT_EQ(record.inspection.pages[0].view_width, 612 - 40);
+  EXPECT_FLOAT_EQ(record.inspection.pages[1].view_width, 612);
+  EXPECT_FLOAT_EQ(record.inspection.pages[2].view_height, 792 - 60);
+}
+
 TEST(EditCycle, DeletedPageComesBackOnUndo) {
   Session session;
   auto id = open_into(session, three_page_pdf());

@@ -12,8 +12,8 @@ namespace {
 TEST(EditLabels, CountsKeysAndChoices) {
   EXPECT_EQ(edit_label(op::RotatePages{{}, 90}).text, "Rotate pages");
   EXPECT_EQ(edit_label(op::RotatePages{{3}, 90}).text, "Rotate page");
-  EXPECT_EQ(edit_label(op::SetPageBoxes{{1}, 1}).text, "Crop page");
-  EXPECT_EQ(edit_label(op::SetPageBoxes{{1}, 0}).text, "Set page boxes");
+  EXPECT_EQ(edit_label(op::SetPageBoxes{{1}, 1, {}}).text, "Crop page");
+  EXPECT_EQ(edit_label(op::SetPageBoxes{{1}, 0, {}}).text, "Set page boxes");
   EXPECT_EQ(edit_label(op::Flatten{false, false}).text, "Flatten");
   EXPECT_EQ(edit_label(op::Flatten{true, false}).text, "Flatten comments");
   EXPECT_EQ(edit_label(op::RemovePageAdditions{7}).text, "Remove background");

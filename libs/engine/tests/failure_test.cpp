@@ -39,11 +39,11 @@ TEST(FailedReopen, RollsTheEditBackAndKeepsTheRedoList) {
   Session session;
   auto id = open_into(session, read_file(dir / "enc.pdf"), std::string("u"));
   ASSERT_TRUE(id) << id.error().message();
+  OpenDocument& record = *session.find(*id);
   ASSERT_TRUE(session.apply_edit(*id, op::RotatePages{{0}, 90}));
   ASSERT_TRUE(session.undo(*id));
-  OpenDocument& record = *session.find(*id);
   const cos::BufferPtr bytes = record.file_bytes;
-  const std::uint64_t counter = record.edit_counter;
+  std::uint64_t counter = record.edit_counter;
   ASSERT_EQ(record.redo_revisions.size(), 1u);
 
   record.passwords.user = "not the password";
@@ -56,15 +56,27 @@ TEST(FailedReopen, RollsTheEditBackAndKeepsTheRedoList) {
   EXPECT_TRUE(record.document->overlay.empty());
   EXPECT_TRUE(record.render_service);
 
+  // With a full undo list the failed edit does not cost the oldest revision.
+  record.passwords.user = "u";
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(session.apply_edit(*id, op::Batch{fmt::format("step {}", i), {}}));
+  ASSERT_EQ(record.undo_revisions.size(), 100u);
+  counter = record.edit_counter;
+  record.passwords.user = "not the password";
+  ASSERT_FALSE(session.apply_edit(*id, op::RotatePages{{1}, 90}));
+  ASSERT_EQ(record.undo_revisions.size(), 100u);
+  EXPECT_EQ(record.undo_revisions.front().label.text, "step 0");
+  EXPECT_EQ(record.undo_revisions.back().label.text, "step 99");
+  EXPECT_EQ(record.edit_counter, counter);
+
   // The same password problem on undo: the step is rolled back as well.
   record.passwords.user = "u";
-  ASSERT_TRUE(session.redo(*id));
+  ASSERT_TRUE(session.apply_edit(*id, op::RotatePages{{0}, 90}));
   // Passwords belong to each state: the revision's go back with it.
   record.undo_revisions.back().passwords.user = "not the password";
   auto undo = session.undo(*id);
   ASSERT_FALSE(undo);
   EXPECT_TRUE(undo.error().is<Error::ReopenFailed>());
-  EXPECT_EQ(record.undo_revisions.size(), 1u);
+  EXPECT_EQ(record.undo_revisions.size(), 100u);
   EXPECT_TRUE(record.redo_revisions.empty());
   EXPECT_FALSE(record.document->overlay.empty());
   EXPECT_EQ(record.passwords.user, "u");

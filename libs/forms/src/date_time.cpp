@@ -48,13 +48,20 @@ struct Element {
 };
 
 std::vector<Element> pattern_elements(std::string_view original) {
-  std::string pattern(original);
-  auto replace_all = [&](std::string_view from) {
-    for (std::size_t at = pattern.find(from); at != std::string::npos; at = pattern.find(from, at + 1))
-      pattern.replace(at, from.size(), " ");
+  // Weekday names are not read: each dddd, then each ddd, counts as a space.
+  auto spaced = [](std::string_view in, std::string_view word) {
+    std::string out;
+    for (std::size_t i = 0; i < in.size();) {
+      if (in.substr(i).starts_with(word)) {
+        out += ' ';
+        i += word.size();
+      } else {
+        out += in[i++];
+      }
+    }
+    return out;
   };
-  replace_all("dddd");
-  replace_all("ddd");
+  const std::string pattern = spaced(spaced(original, "dddd"), "ddd");
 
   std::vector<Element> elements;
   char previous = ' ';

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <cos/object_id_set.hpp>
+
 #include "organize/destinations.hpp"
 #include "organize/object_edit.hpp"
 #include "organize/page_labels.hpp"
@@ -64,12 +66,11 @@ std::optional<cos::Array> array_without_reference(const cos::Object* value, cos:
 }
 
 std::vector<cos::ObjectId> removed_page_ids(std::span<const PageEntry> pages, std::span<const PageEntry> kept) {
+  cos::ObjectIdSet kept_ids;
+  for (const PageEntry& page : kept) kept_ids.insert(page.id);
   std::vector<cos::ObjectId> removed;
-  for (const PageEntry& page : pages) {
-    bool still_listed =
-        std::any_of(kept.begin(), kept.end(), [&](const PageEntry& k) { return k.id == page.id; });
-    if (!still_listed) removed.push_back(page.id);
-  }
+  for (const PageEntry& page : pages)
+    if (!kept_ids.contains(page.id)) removed.push_back(page.id);
   return removed;
 }
 

@@ -19,6 +19,8 @@ template <class... F>
 struct Overloaded : F... {
   using F::operator()...;
 };
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 std::string path_text(std::span<const std::uint64_t> path) {
   return fmt::format("[{}]", fmt::join(path.begin(), path.end(), ", "));

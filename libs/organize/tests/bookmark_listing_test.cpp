@@ -215,7 +215,9 @@ TEST(ListBookmarksAgainstMutool, SameTitlesNestingAndPages) {
     EXPECT_EQ(outline_fixture::to_string(ours), outline_fixture::to_string(theirs)) << file;
     ASSERT_EQ(ours.size(), theirs.size());
     for (std::size_t i = 0; i < theirs.size(); ++i)
-      if (theirs[i].mark != '|') EXPECT_EQ(listing.entries[i].open, theirs[i].mark == '-') << file << " " << theirs[i].title;
+      if (theirs[i].mark != '|') {
+        EXPECT_EQ(listing.entries[i].open, theirs[i].mark == '-') << file << " " << theirs[i].title;
+      }
 
     // In pages of five.
     std::vector<std::string> paged;

@@ -391,7 +391,9 @@ TEST(DeletePagesAgainstTools, Libtasn1WithoutPages4To7) {
       ++dead_links;
     else
       moved.target = link.target > 7 ? link.target - 4 : link.target;
-    if (moved.target != 0) EXPECT_EQ(new_texts.at(moved.target - 1), old_texts.at(link.target - 1));
+    if (moved.target != 0) {
+      EXPECT_EQ(new_texts.at(moved.target - 1), old_texts.at(link.target - 1));
+    }
     expected_links.push_back(moved);
   }
   EXPECT_EQ(dead_links, 14);

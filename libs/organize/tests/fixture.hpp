@@ -3,6 +3,7 @@
 // real files loaded from disk, saving to a temporary folder, and running the
 // check tools (qpdf, pdfinfo, pdftotext, mutool) when they are installed.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -72,7 +73,12 @@ inline std::optional<std::string> run(const std::string& command) {
   return r.out;
 }
 
-inline std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+inline std::string quoted(const fs::path& p) {
+  std::string out(1, '\'');
+  out += p.string();
+  out += '\'';
+  return out;
+}
 
 class TempDir {
  public:
@@ -104,6 +110,24 @@ inline std::optional<cos::Document> load_bytes(std::string_view bytes) {
 inline std::optional<cos::Document> load_path(const fs::path& path) {
   if (!fs::exists(path)) return std::nullopt;
   return load_bytes(read_file(path));
+}
+
+// The corpus files that qpdf --check passes cleanly and that load without
+// warnings, sorted; worked out once per test run.
+inline const std::vector<fs::path>& clean_corpus_files() {
+  static const std::vector<fs::path> files = [] {
+    std::vector<fs::path> out;
+    if (!fs::exists(corpus) || !have_tool("qpdf")) return out;
+    for (const auto& item : fs::recursive_directory_iterator(corpus)) {
+      if (item.path().extension() != ".pdf") continue;
+      if (run_status(fmt::format("qpdf --check {}", quoted(item.path()))).status != 0) continue;
+      auto doc = load_path(item.path());
+      if (doc && doc->warnings->empty()) out.push_back(item.path());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }();
+  return files;
 }
 
 // A PDF of the given objects (number -> body) with a classic table and

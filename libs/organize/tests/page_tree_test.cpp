@@ -287,18 +287,16 @@ std::vector<std::uint32_t> qpdf_page_objects(const fixture::fs::path& file) {
 TEST(PageTreeWalkAgainstQpdf, CorpusFilesListTheSamePages) {
   if (!fixture::have_tool("qpdf") || !fixture::fs::exists(fixture::corpus)) GTEST_SKIP() << "no qpdf or corpus";
   int compared = 0;
-  for (const auto& item : fixture::fs::recursive_directory_iterator(fixture::corpus)) {
-    if (item.path().extension() != ".pdf") continue;
-    if (fixture::run_status(fmt::format("qpdf --check {}", fixture::quoted(item.path()))).status != 0) continue;
-    auto doc = fixture::load_path(item.path());
-    if (!doc || !doc->warnings->empty()) continue;
+  for (const auto& path : fixture::clean_corpus_files()) {
+    auto doc = fixture::load_path(path);
+    ASSERT_TRUE(doc) << path;
     // qpdf's --show-npages prints the root's /Count as written (9999999999 in
     // one file); its page list is the pages it finds.
-    auto expected = qpdf_page_objects(item.path());
+    auto expected = qpdf_page_objects(path);
     auto count = organize::page_count(*doc);
-    ASSERT_TRUE(count) << item.path();
-    EXPECT_EQ(*count, expected.size()) << item.path();
-    EXPECT_EQ(walk_numbers(*doc), expected) << item.path();
+    ASSERT_TRUE(count) << path;
+    EXPECT_EQ(*count, expected.size()) << path;
+    EXPECT_EQ(walk_numbers(*doc), expected) << path;
     ++compared;
   }
   EXPECT_GT(compared, 100);

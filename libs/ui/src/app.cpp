@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/log.hpp"
 
@@ -139,9 +140,12 @@ void App::logic(shell::FrameContext& frame) {
   // 10. script results of the active tab's document
   // 11. the automation control channel
   // 12. quitting, the close request, recovery snapshots and the file watch
+  if (std::exchange(close_window_requested, false) && frame.window) glfwSetWindowShouldClose(frame.window, GLFW_TRUE);
   // 13. the update check, printers and print jobs
+  drain_background_results();
   // 14. unconsumed keys to commands
   // 15. export progress, file pickers and the next file dialog
+  show_export_progress();
   drain_picks();
   start_queued_picker();
 }

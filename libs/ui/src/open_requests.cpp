@@ -6,7 +6,9 @@
 
 #include <filesystem>
 
+#include <cos/utf8.hpp>
 #include <create/input_kind.hpp>
+#include <paths/path_check.hpp>
 
 #include "platform/log.hpp"
 #include "ui/app.hpp"
@@ -21,7 +23,7 @@ namespace {
 // The file-name part of a path, or the whole text when it has none.
 std::string display_name(const std::string& path) {
   std::string name = std::filesystem::path(path).filename().string();
-  return name.empty() ? path : name;
+  return cos::utf8::lossy(name.empty() ? path : name);
 }
 
 std::string stem_pdf_name(const std::string& name) {
@@ -195,6 +197,27 @@ void App::open_linked_pdf(const std::string& path, open::LinkDestination destina
   open_requested = true;
   auto queued = open::queue_open(opens, session, repaint_handle, std::move(request));
   if (!queued) set_status(fmt::format("Couldn't follow linked PDF: {}", queued.error()));
+}
+
+void App::follow_remote_link(std::uint64_t source_document_id, const render::RemoteGoTo& link) {
+  const engine::OpenDocument* source = session.find(source_document_id);
+  std::optional<std::string_view> document_path;
+  if (source && source->path) document_path = *source->path;
+  auto checked = paths::check_file_link(link.file, document_path, true);
+  if (!checked) {
+    set_status(fmt::format("Couldn't follow linked PDF: {}", checked.error()));
+    return;
+  }
+  open::LinkDestination destination;
+  if (link.destination) {
+    if (const auto* named = std::get_if<std::string>(&*link.destination)) {
+      destination = open::NamedDestination{*named};
+    } else {
+      const auto& page = std::get<render::RemoteGoTo::Explicit>(*link.destination);
+      destination = open::PageDestination{static_cast<std::uint32_t>(std::min<std::uint64_t>(page.page, UINT32_MAX)), page.fit};
+    }
+  }
+  open_linked_pdf(*checked, std::move(destination));
 }
 
 void App::apply_link_destination(const open::LinkDestination& destination) {

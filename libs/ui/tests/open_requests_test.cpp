@@ -295,3 +295,63 @@ TEST_F(OpenRequests, QueuedRequestsAndFailures) {
 
 }  // namespace
 }  // namespace quill::ui
+
+namespace quill::ui {
+namespace {
+
+// A one-page PDF whose link goes to another file; qpdf writes the cross-reference.
+void write_linking_pdf(const fs::path& out, const std::string& target, const std::string& destination) {
+  const fs::path draft = out.string() + ".draft";
+  write_all(draft, "%PDF-1.7\n"
+                   "1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+                   "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+                   "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [4 0 R] >> endobj\n"
+                   "4 0 obj << /Type /Annot /Subtype /Link /Rect [0 0 100 100] /A << /S /GoToR /F (" +
+                       target + ") /D " + destination +
+                       " >> >> endobj\n"
+                       "trailer << /Root 1 0 R >>\n%%EOF\n");
+  const int status = run("qpdf " + quoted(draft) + " " + quoted(out) + " 2>/dev/null") >> 8;
+  ASSERT_TRUE(status == 0 || status == 3);  // 3: repaired with warnings
+}
+
+TEST_F(OpenRequests, LinksToNeighbouringFilesResolveAndOpen) {
+  fs::create_directories(tmp.path / "docs" / "sub");
+  fs::copy_file(kSample, tmp.path / "docs" / "sub" / "b.pdf");
+  const fs::path source = tmp.path / "docs" / "a.pdf";
+  write_linking_pdf(source, "sub/b.pdf", "[0 /Fit]");
+  DrawnApp drawn;
+  App& app = drawn.app;
+  app.open_path(source.string());
+  settle(app);
+  ASSERT_EQ(app.tabs.size(), 1u);
+  const auto* document = app.session.find(app.tabs[0].document_id);
+  ASSERT_EQ(document->inspection.links.size(), 1u);
+  const auto* link = std::get_if<render::RemoteGoTo>(&document->inspection.links[0].target.value);
+  ASSERT_TRUE(link);
+  EXPECT_EQ(link->file, "sub/b.pdf");
+  app.follow_remote_link(app.tabs[0].document_id, *link);
+  settle(app);
+  ASSERT_EQ(app.tabs.size(), 2u) << app.status.text;
+  EXPECT_EQ(*app.session.find(app.tabs[1].document_id)->path, (tmp.path / "docs" / "sub" / "b.pdf").string());
+  EXPECT_EQ(app.tabs[1].zoom_kind, TabZoomKind::FitPage);
+
+  struct Refusal {
+    const char* file;
+    const char* status;
+  };
+  for (auto r : {Refusal{"file://server/b.pdf", "Couldn't follow linked PDF: only local document paths are supported: the path is on another computer"},
+                 Refusal{"../../../../../../../../b.pdf", "Couldn't follow linked PDF: only local document paths are supported: the path is not valid"},
+                 Refusal{"missing.pdf", "Couldn't follow linked PDF: the linked file couldn't be read: "},
+                 Refusal{"sub", "Couldn't follow linked PDF: the linked file is not a .pdf file"}}) {
+    app.status = {};
+    render::RemoteGoTo other = *link;
+    other.file = r.file;
+    app.follow_remote_link(app.tabs[0].document_id, other);
+    settle(app);
+    EXPECT_TRUE(app.status.text.starts_with(r.status)) << app.status.text;
+  }
+  EXPECT_EQ(app.tabs.size(), 2u);
+}
+
+}  // namespace
+}  // namespace quill::ui

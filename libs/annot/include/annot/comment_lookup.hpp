@@ -60,6 +60,29 @@ std::optional<std::size_t> destination_page_index(const cos::Document& document,
 // in the copy.
 cos::Document copy_document(const cos::Document& document);
 
+// The same operations under the names other parts of the program use.
+inline std::vector<cos::Object> page_annots(const cos::Document& document, std::uint32_t page_number) {
+  return page_annotations(document, page_number);
+}
+inline std::expected<void, AnnotError> set_page_annots(cos::Document& document, std::uint32_t page_number,
+                                                       std::uint16_t generation,
+                                                       const std::vector<cos::Object>& entries) {
+  return set_page_annotations(document, cos::ObjectId{page_number, generation}, entries);
+}
+inline std::optional<std::size_t> dest_page_index(const cos::Document& document,
+                                                  const std::vector<cos::ObjectId>& page_ids,
+                                                  const cos::Object& destination) {
+  return destination_page_index(document, page_ids, destination);
+}
+// The next free number, generation 0.
+inline std::uint32_t add_object(cos::Document& document, cos::Object object) {
+  return document.add_object(std::move(object));
+}
+inline void replace_object(cos::Document& document, std::uint32_t number, std::uint16_t generation,
+                           cos::Object object) {
+  document.set_object(number, generation, std::move(object));
+}
+
 // The tidy-up after comments were deleted: a document to use instead, or none
 // when nothing needed changing (nothing does yet).
 std::optional<cos::Document> finish_comment_changes(const cos::Document& document);

@@ -45,6 +45,12 @@ std::string_view line_ending_name(LineEnding ending);
 std::optional<LineEnding> line_ending_from_name(std::string_view name);
 // The same on bytes that may not be UTF-8 (those give none).
 std::optional<LineEnding> line_ending_of(std::string_view name_bytes);
+// The ending's code; none for any other name.
+inline std::optional<std::uint8_t> parse_line_ending(std::string_view name) {
+  const auto ending = line_ending_of(name);
+  if (!ending) return std::nullopt;
+  return static_cast<std::uint8_t>(*ending);
+}
 // True when a name is not UTF-8 or not a line-ending name.
 bool any_unknown_line_ending(const std::vector<std::string_view>& names);
 
@@ -53,6 +59,7 @@ std::optional<std::vector<std::uint8_t>> line_endings_of(const cos::Dictionary& 
 
 // << /Type /Font /Subtype /Type1 /BaseFont /{base} /Encoding /WinAnsiEncoding >>
 cos::Object standard_font_dictionary(std::string_view base_font);
+inline cos::Object standard_font_dict(std::string_view base_font) { return standard_font_dictionary(base_font); }
 
 // The name's bytes as text, invalid UTF-8 replaced.
 std::string name_text(std::string_view bytes);

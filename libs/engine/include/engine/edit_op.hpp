@@ -19,6 +19,8 @@
 #include <annot/comment_spec.hpp>
 #include <cos/shared_bytes.hpp>
 #include <forms/field_value.hpp>
+#include <organize/boxes.hpp>
+#include <organize/transitions.hpp>
 
 #include "engine/protection.hpp"
 
@@ -64,8 +66,12 @@ struct ReversePages { Pages pages; };
 struct InsertBlankPage { std::uint64_t at = 0; double width = 612; double height = 792; };
 struct DuplicatePages { Pages pages; std::optional<std::uint64_t> insert_at; };
 struct ReplacePages { Pages pages; std::string source_name; OtherPdf source; Pages source_pages; };
-struct SetPageBoxes { Pages pages; std::uint8_t box_kind = 1; };
-struct SetPageTransitions { Pages pages; };
+struct SetPageBoxes {
+  Pages pages;
+  std::uint8_t box_kind = 1;  // 0 MediaBox, 1 CropBox, 2 BleedBox, 3 TrimBox, 4 ArtBox
+  organize::BoxChange geometry;
+};
+struct SetPageTransitions { Pages pages; organize::TransitionSpec transition; };
 struct SetMetadata { std::string key; std::string value; };
 struct InsertPagesFrom {
   std::string source_name;

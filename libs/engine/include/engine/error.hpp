@@ -18,6 +18,7 @@
 #include <forms/error.hpp>
 #include <organize/error.hpp>
 #include <organize/outline.hpp>
+#include <sign/error.hpp>
 
 namespace quill::engine {
 
@@ -85,6 +86,8 @@ struct Error {
 
   // An object-model error passed on as Pdf.
   static Error from_cos(const cos::Error& error) { return Pdf{error.message()}; }
+  // A signature error passed on by its text.
+  static Error from_sign(const sign::SignError& error) { return Sign{error.message()}; }
   static Error write_failed(std::string detail) { return WriteFailed{std::move(detail)}; }
   static Error reopen_failed(std::string detail) { return ReopenFailed{std::move(detail)}; }
   static Error other(std::string text) { return Other{std::move(text)}; }

@@ -28,11 +28,14 @@
 #include <render/render_service.hpp>
 #include <sign/signature_fields.hpp>
 
+#include "engine/document_loading.hpp"
 #include "engine/edit_category.hpp"
 #include "engine/edit_label.hpp"
 #include "engine/error.hpp"
+#include "engine/notices.hpp"
 #include "engine/open_error.hpp"
 #include "engine/passwords.hpp"
+#include "engine/render_setup.hpp"
 #include "engine/script_outputs.hpp"
 
 namespace quill::engine {
@@ -165,35 +168,8 @@ std::expected<OpenDocument, OpenError> open_document(const OpenOptions& options,
                                                      std::optional<std::string> path, cos::BufferPtr bytes,
                                                      const std::optional<std::string>& password);
 
-// Appends each text unless the list holds it already or holds 50 texts.
-void add_notices(std::vector<std::string>& list, const std::vector<std::string>& texts);
-
-// The bytes the render service draws: the file bytes, or a copy of the
-// document with the missing comment and field appearances drawn. Failures
-// become a warning on the document.
-cos::BufferPtr render_bytes_with_appearances(cos::Document* document, const cos::BufferPtr& file_bytes,
-                                             annot::AppearanceCache& cache);
-
-// Whether every in-use cross-reference entry of the document's file leads to
-// an object of its number; reads each object header once.
-bool xref_is_sound(const cos::Document& document);
-// Whether a save can append to the document's file: its cross-reference was
+// Whether a save can append to the record's file: its cross-reference was
 // read from sections of the file and leads to the right objects.
 bool appendable(const OpenDocument& record);
-
-// Render workers for n logical processors: 3 when unknown (0), 1 for one,
-// otherwise min(n, 8) - 1.
-std::size_t render_worker_count(unsigned processors);
-std::size_t render_worker_count();
-
-// The save options of every engine save: fixed identifier seed, compact.
-cos::SaveOptions engine_save_options(std::optional<std::string> modification_date);
-
-// Loads bytes with the 1 GiB decode limit and an optional password.
-std::expected<cos::Document, cos::Error> load_with_password(const cos::BufferPtr& bytes,
-                                                            const std::optional<std::string>& password);
-// Loads the record's own bytes: the owner password, then the user password.
-std::expected<cos::Document, cos::Error> load_with_passwords(const cos::BufferPtr& bytes,
-                                                             const DocumentPasswords& passwords);
 
 }  // namespace quill::engine

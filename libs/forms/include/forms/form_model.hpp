@@ -54,6 +54,7 @@ struct FieldOption {
   std::string display_text;
   friend bool operator==(const FieldOption&, const FieldOption&) = default;
 };
+using ChoiceOption = FieldOption;
 
 struct FormWidget {
   cos::ObjectId object_id;  // the field dictionary itself for a merged field and widget

@@ -16,6 +16,7 @@ struct ListLayout {
   double line_height = 0;
   double font_size = 0;
 };
+using ListBoxMetrics = ListLayout;
 
 // /MK /R as 0, 90, 180 or 270; 0 for anything else.
 unsigned widget_rotation(const cos::Document& document, const cos::Dictionary& widget);

@@ -21,6 +21,7 @@
 
 #include <engine/session.hpp>
 
+#include "ui/background_work.hpp"
 #include "ui/files/file_watch.hpp"
 #include "ui/open_requests.hpp"
 #include "ui/open_worker.hpp"
@@ -116,6 +117,14 @@ struct ParkedSave {
   bool rewrite = false;
 };
 
+// The close that the save-changes prompt asks about: one document's tab, or
+// every document when the program quits.
+struct PendingClose {
+  std::optional<std::uint64_t> document_id;
+  bool quit = false;
+};
+enum class CloseAnswer : std::uint8_t { Save, Discard };
+
 class App final : public shell::Application {
  public:
   App();
@@ -130,6 +139,8 @@ class App final : public shell::Application {
   std::deque<std::string> closed_paths;  // oldest first
   file_watch::Registry file_watch;
   std::optional<ParkedSave> pending_overwrite;
+  std::optional<PendingClose> pending_close;
+  bool close_window_requested = false;  // the frame asks the window to close
   std::vector<std::string> pending_commands;
   WorkspaceMode mode = WorkspaceMode::All;
   std::optional<WorkspaceMode> start_mode;
@@ -210,6 +221,23 @@ class App final : public shell::Application {
   // Tests: replaces the thread start, to make it fail.
   std::function<std::optional<std::string>(std::function<void()>)> start_picker_thread;
 
+  // ---- Background results ----
+  UpdateState update_state;
+  std::optional<PrinterOptionsRequest> printer_options_request;
+  std::vector<PrinterOptionJob> printer_options_jobs;
+  // The printer-options provider: every printer has an empty list here.
+  std::function<PrinterOptionList(const std::string&)> printer_options_provider;
+  // Tests: replaces the thread start.
+  std::function<void(std::function<void()>)> start_printer_options_thread;
+  std::shared_ptr<OneShot<std::vector<Printer>>> printer_list_receiver;
+  std::vector<Printer> printers;
+  std::optional<std::string> chosen_printer;
+  bool keep_chosen_printer = false;
+  bool printers_loading = false;
+  std::vector<std::unique_ptr<PrintJob>> print_jobs;
+  std::shared_ptr<ExportProgress> export_progress;
+  PrintDialogState print_dialog;
+
   // ---- Frame state ----
   ImGuiContext* context = nullptr;
   shell::RepaintRef repaint_handle;
@@ -227,6 +255,8 @@ class App final : public shell::Application {
   std::function<std::vector<std::string>()> printer_lister;
   // Runs a command by its id; installed with the command table.
   std::function<void(App&, const std::string&)> command_handler;
+  // Where copied text goes; the GUI framework's clipboard when not set.
+  std::function<void(const std::string&)> clipboard_writer;
 
   // Moves the tab at `from` to `to`; the active tab follows its id.
   void move_tab(std::size_t from, std::size_t to);
@@ -250,10 +280,23 @@ class App final : public shell::Application {
   bool save_then(std::uint64_t document_id, const std::string& path, bool rewrite, SaveFollowUp follow_up);
   // Writes the document to the path; reports its own failure.
   bool save_document(std::uint64_t document_id, const std::string& path, bool rewrite);
+  // Closes the tab at once without unsaved changes; otherwise the
+  // save-changes prompt asks first.
+  void request_close_tab(std::size_t index);
+  // The save-changes prompt's answer for the pending close.
+  void answer_close_prompt(CloseAnswer answer);
+  // Saves the tab's document in place, or through a Save dialog.
+  void save_tab(std::size_t index, bool save_as);
+  // The parked save's prompt: "Save anyway" (true) or closed unanswered (false).
+  void answer_overwrite_prompt(bool save_anyway);
   // Runs the action a menu queued on the active tab.
   void run_tab_action();
   // Applies the active tab's queued edit; false when it failed.
   bool apply_pending_edit();
+  // Puts the tab's selected text on the clipboard; true when it did.
+  bool copy_selected_text(std::size_t index);
+  // False, with a status message, when the document's security settings forbid copying.
+  bool ensure_copy_allowed(std::uint64_t document_id);
   // Runs a command, turning a failure inside it into a status message.
   void run_command_guarded(const std::string& command);
 
@@ -284,9 +327,16 @@ class App final : public shell::Application {
   // Opens an attachment in a new tab, or saves it through a Save dialog.
   void open_attachment(std::uint64_t document_id, std::size_t index, bool open);
   void open_linked_pdf(const std::string& path, open::LinkDestination destination);
+  // A link of a document to another PDF: checked and resolved against the
+  // document's folder, then opened in a new tab.
+  void follow_remote_link(std::uint64_t source_document_id, const render::RemoteGoTo& link);
   void apply_link_destination(const open::LinkDestination& destination);
   void adopt_recovery_snapshot(const open::RecoveryMeta& record);
   void forget_recovery_snapshot(std::uint64_t document_id);
+  // Per frame: the update check, printers, their options and print jobs.
+  void drain_background_results();
+  // Per frame: the export's progress in the status line.
+  void show_export_progress();
   // Per frame: results of queued opens, then the open-request queues.
   void drain_pending_opens();
   void drain_open_requests(const shell::FrameContext& frame);

@@ -153,8 +153,71 @@ bool DocTab::select_all() {
 }
 
 void DocTab::select_current_page() {
-  selected_pages = {current_page};
-  selection_anchor = current_page;
+  organize_view = true;
+  if (!selected_pages.empty() && !selected_pages.contains(current_page)) {
+    selected_pages.clear();
+    if (current_page < page_count) selection_anchor = current_page;
+    else selection_anchor.reset();
+  }
+  grid_scroll_request = current_page;
+}
+
+void DocTab::reset_pages(std::vector<render::PageGeometry> geometry) {
+  pages = std::move(geometry);
+  page_count = static_cast<std::uint32_t>(std::min<std::size_t>(pages.size(), UINT32_MAX));
+  if (page_count == 0) current_page = 0;
+  else current_page = std::min(current_page, page_count - 1);
+  std::erase_if(selected_pages, [&](std::uint32_t p) { return p >= page_count; });
+  find.hits.clear();
+  find.current_hit.reset();
+}
+
+std::string DocTab::page_label_text() const {
+  if (current_page < pages.size() && !pages[current_page].label.empty()) return pages[current_page].label;
+  return std::to_string(current_page + 1);
+}
+
+void DocTab::rebuild_after_reload(std::vector<render::PageGeometry> geometry) {
+  DocTab fresh;
+  fresh.tab_id = tab_id;
+  fresh.document_id = document_id;
+  fresh.zoom = zoom;
+  fresh.zoom_kind = zoom_kind;
+  fresh.view_rotation = view_rotation;
+  fresh.current_page = current_page;
+  fresh.two_page = two_page;
+  fresh.continuous = continuous;
+  fresh.page_gaps = page_gaps;
+  fresh.cover_page = cover_page;
+  fresh.organize_view = organize_view;
+  fresh.grid_zoom = grid_zoom;
+  fresh.back_history = std::move(back_history);
+  fresh.forward_history = std::move(forward_history);
+  fresh.find = std::move(find);
+  *this = std::move(fresh);
+  reset_pages(std::move(geometry));
+  page_field_text = page_label_text();
+  page_field_replaced = true;
+}
+
+void DocTab::collect_page_fields(const forms::FormModel& model) {
+  page_fields.clear();
+  for (const auto& field : model.fields)
+    for (std::size_t i = 0; i < field.widgets.size(); ++i)
+      if (field.widgets[i].page && *field.widgets[i].page == current_page) page_fields.push_back({field.name, i});
+  first_page_field = page_fields.empty() ? std::nullopt : std::optional<FieldWidgetRef>(page_fields.front());
+}
+
+std::string DocTab::selected_text() const {
+  if (!text_selection) return {};
+  auto it = page_text.find(text_selection->page);
+  if (it == page_text.end()) return {};
+  const auto& words = it->second.words;
+  if (text_selection->first_word >= words.size()) return {};
+  const std::size_t last = std::min(text_selection->last_word, words.size() - 1);
+  std::vector<std::size_t> indices;
+  for (std::size_t i = text_selection->first_word; i <= last; ++i) indices.push_back(i);
+  return it->second.selected_text(indices);
 }
 
 }  // namespace quill::ui

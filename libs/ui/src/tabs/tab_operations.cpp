@@ -50,7 +50,7 @@ bool App::tab_has_unsaved_changes(std::size_t index) const {
   if (!document) return false;
   if (document->modified || tab.pending_edit) return true;
   if (tab.fill_sign_draft && !blank(tab.fill_sign_draft->text)) return true;
-  return tab.in_place_edit && tab.in_place_edit->text != tab.in_place_edit->start_text;
+  return editing::text_edit_changed(tab.in_place_edit);
 }
 
 bool App::finish_pending_edits(std::uint64_t document_id) {
@@ -110,6 +110,7 @@ std::expected<void, std::string> App::install_document(engine::OpenDocument docu
                                         [](const render::AnnotationEntry& a) { return a.subtype != "Link" && a.subtype != "Widget"; });
   const bool has_outline = !document.inspection.outline.empty();
   const std::uint64_t pages = document.page_count();
+  std::vector<render::PageGeometry> geometry = document.inspection.pages;
   const std::optional<std::string> path = document.path;
   const std::string name = document.name;
   const std::uint64_t size = document.file_bytes ? document.file_bytes->size() : 0;
@@ -123,7 +124,8 @@ std::expected<void, std::string> App::install_document(engine::OpenDocument docu
   DocTab tab;
   tab.tab_id = ++last_tab_id;
   tab.document_id = id;
-  tab.page_count = static_cast<std::uint32_t>(std::min<std::uint64_t>(pages, UINT32_MAX));
+  tab.reset_pages(std::move(geometry));
+  tab.page_field_text = tab.page_label_text();
   tab.zoom = default_zoom.kind == ZoomKind::Percentage ? default_zoom.factor : 1.0f;
   tab.zoom_kind = zoom_kind_of(default_zoom);
   tab.two_page = default_two_page;
@@ -228,10 +230,7 @@ void App::run_tab_action() {
   switch (action.kind) {
     case 0: tab->insert_position.reset(); break;
     case 1: tab->insert_position = action.page; break;
-    case 3:
-      if (auto* document = session.find(tab->document_id); document && document->path)
-        save_then(tab->document_id, *document->path, false, {});
-      break;
+    case 3: save_tab(*active_tab, false); break;
     case 5: open_dialog = DialogState{dialog_kind::Split, 0}; break;
     case 9: end_camera(); break;
     case 10:

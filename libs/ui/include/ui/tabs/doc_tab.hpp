@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <engine/edit_op.hpp>
+#include <forms/form_model.hpp>
 #include <render/inspection.hpp>
 #include <render/page_geometry.hpp>
 #include <render/page_text.hpp>
@@ -80,6 +81,13 @@ struct InPlaceTextEdit {
   std::string text;
 };
 
+namespace editing {
+// Whether an in-place text edit differs from the text it started with.
+inline bool text_edit_changed(const std::optional<InPlaceTextEdit>& edit) {
+  return edit && edit->text != edit->start_text;
+}
+}  // namespace editing
+
 // An action that a menu queued on the tab, run by the frame.
 struct TabAction {
   std::uint8_t kind = 0;  // 0 to 12
@@ -92,6 +100,13 @@ struct CameraSession {
   std::uint32_t page = 0;
   int rotation = 0;  // degrees added since it opened
   std::uint32_t steps = 0;
+};
+
+// A form field's widget: the field's full name and the widget's position in it.
+struct FieldWidgetRef {
+  std::string field;
+  std::size_t widget = 0;
+  friend bool operator==(const FieldWidgetRef&, const FieldWidgetRef&) = default;
 };
 
 struct DocTab {
@@ -122,9 +137,18 @@ struct DocTab {
   std::map<std::uint32_t, render::PageText> page_text;  // extracted so far
 
   bool organize_view = false;
+  float grid_zoom = 1.0f;
   std::set<std::uint32_t> selected_pages;
   std::optional<std::uint32_t> selection_anchor;
+  std::optional<std::uint32_t> grid_scroll_request;
   std::optional<TextSelection> text_selection;
+
+  std::vector<render::PageGeometry> pages;  // of the document, by page index
+  std::string page_field_text;              // what the page number field shows
+  bool page_field_replaced = false;
+  std::vector<FieldWidgetRef> page_fields;  // form-field widgets on the current page
+  std::optional<FieldWidgetRef> first_page_field;
+  std::optional<FieldWidgetRef> selected_field;
 
   std::optional<TabAction> tab_action;
   std::optional<std::uint32_t> insert_position;
@@ -144,7 +168,19 @@ struct DocTab {
   void run_find();
   // Selects every page (organize view) or every word of the current page.
   bool select_all();
+  // Turns the page grid on at the current page.
   void select_current_page();
+  // Takes the page count and geometry of the (re)loaded document.
+  void reset_pages(std::vector<render::PageGeometry> geometry);
+  // The current page's label, else its one-based number.
+  std::string page_label_text() const;
+  // After the document was reloaded from disk: the same view over the new
+  // pages, with the histories and the find state; every cache starts empty.
+  void rebuild_after_reload(std::vector<render::PageGeometry> geometry);
+  // The form-field widgets of the current page, in field and widget order.
+  void collect_page_fields(const forms::FormModel& model);
+  // The selected words' text; empty without a selection or cached text.
+  std::string selected_text() const;
 };
 
 }  // namespace quill::ui

@@ -1,0 +1,21 @@
+#pragma once
+// Bounds of the signature library, in one place.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace quill::sign::limits {
+
+// Indefinite-length BER elements open inside one another; the scan recurses
+// once per level, so hostile input cannot exhaust the stack.
+inline constexpr unsigned ber_indefinite_depth = 48;
+// Levels of segmented (constructed) OCTET STRINGs joined into one value.
+inline constexpr unsigned octet_string_segment_depth = 16;
+// Definite lengths have at most this many long-form octets (below 4 GiB).
+inline constexpr unsigned der_length_octets = 4;
+// Value octets of an INTEGER read as an unsigned 64-bit number.
+inline constexpr std::size_t small_integer_octets = 9;
+// An OID arc above this cannot take another 7-bit group without overflow.
+inline constexpr std::uint64_t oid_arc_before_shift = (std::uint64_t{1} << 57) - 1;
+
+}  // namespace quill::sign::limits
