@@ -269,7 +269,8 @@ TEST(DocumentView, CloseRequests) {
   Frames frames(800, 600);
   frames.frame(app, 1);
   EXPECT_EQ(app.tabs.size(), 2u);
-  EXPECT_EQ(app.view_host.pending_close, app.tabs[1].document_id);
+  ASSERT_TRUE(app.pending_close);
+  EXPECT_EQ(app.pending_close->document_id, app.tabs[1].document_id);
   EXPECT_FALSE(app.tabs[1].view.close_requested);
   app.tabs[0].view.close_requested = true;
   frames.frame(app, 0);

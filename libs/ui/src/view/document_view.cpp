@@ -7,6 +7,7 @@
 #include <imgui_internal.h>
 
 #include "ui/app.hpp"
+#include "ui/gfx/colors.hpp"
 #include "ui/gfx/display.hpp"
 #include "ui/gfx/scrolling.hpp"
 #include "ui/i18n/text.hpp"
@@ -147,7 +148,7 @@ void document_view(App& app, std::size_t index) {
     for (std::size_t i = 0; i < app.tabs.size(); ++i) {
       if (app.tabs[i].document_id != id) continue;
       app.tabs[i].view.close_requested = false;
-      if (app.tab_has_unsaved_changes(i)) app.view_host.pending_close = id;
+      if (app.tab_has_unsaved_changes(i)) app.pending_close = PendingClose{id, false};
       else app.close_tab(i);
       return;
     }

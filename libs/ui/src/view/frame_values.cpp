@@ -72,14 +72,14 @@ void upkeep_field_selection(ViewState& view, const forms::FormModel& model, bool
 bool interactive(const App& app) {
   const ViewHost& h = app.view_host;
   const bool requests = h.dialog_requests[0] || h.dialog_requests[1] || h.dialog_requests[2];
-  return !app.password_prompt && !requests && !h.pending_close && !h.pending_dialog && !app.open_dialog &&
+  return !app.password_prompt && !requests && !app.pending_close && !h.pending_dialog && !app.open_dialog &&
          !h.palette_open && !h.updates_open;
 }
 
 bool modal(const App& app) {
   const ViewHost& h = app.view_host;
   if (h.pending_dialog || app.open_dialog) return true;
-  if (h.palette_open || h.pending_close) return true;
+  if (h.palette_open || app.pending_close) return true;
   const bool requests = h.dialog_requests[0] || h.dialog_requests[1] || h.dialog_requests[2];
   if (!requests) return h.updates_open;
   return true;

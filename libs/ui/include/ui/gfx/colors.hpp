@@ -6,12 +6,11 @@
 
 #include <imgui.h>
 
+#include "ui/widgets/row_highlight.hpp"
+
 namespace quill::ui::gfx {
 
-struct Premultiplied {
-  std::uint8_t r = 0, g = 0, b = 0, a = 255;
-  friend bool operator==(const Premultiplied&, const Premultiplied&) = default;
-};
+using Premultiplied = theme::Rgba8;
 
 // Straight-alpha ImGui colour (each channel c x 255 / a, rounded; transparent
 // black for alpha 0).

@@ -1,23 +1,14 @@
 #pragma once
-// The interface's colours: 20 premultiplied entries by position, a corner
-// radius and a dark flag. Interface thread only.
-
-#include <array>
+// The current palette of the interface (the type and the light defaults are
+// with the row highlight). Interface thread only.
 
 #include <imgui.h>
 
-#include "ui/gfx/colors.hpp"
+#include "ui/widgets/row_highlight.hpp"
 
 namespace quill::ui::theme {
 
-struct Palette {
-  std::array<gfx::Premultiplied, 20> colors{};
-  float radius = 6;
-  bool dark = false;
-};
-
-// The built-in light palette.
-const Palette& light_palette();
+inline constexpr float kCornerRadius = 6;
 
 // The palette stored for the ImGui context, else the light one.
 Palette palette();

@@ -36,9 +36,9 @@ struct ViewHost {
   bool form_preview = false;
   std::uint8_t side_panel = 0;  // 9: advanced search
   std::size_t stamp_index = 0;
-  // Dialog request slots, the pending close and the overlays that cover the views.
+  // Dialog request slots and the overlays that cover the views (the pending
+  // close is the application's own).
   std::array<bool, 3> dialog_requests{};
-  std::optional<std::uint64_t> pending_close;  // a document id
   bool palette_open = false;
   bool updates_open = false;
   std::optional<std::uint8_t> pending_dialog;  // a dialog kind
