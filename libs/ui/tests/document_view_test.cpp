@@ -10,6 +10,7 @@
 #include "ui/app.hpp"
 #include "ui/view/document_view.hpp"
 #include "ui/view/frame_values.hpp"
+#include "ui/view/navigation.hpp"
 #include "ui/view/page_coords.hpp"
 #include "ui/view/zoom.hpp"
 
@@ -245,6 +246,49 @@ TEST(DocumentView, NearPagesArePreparedButNotVisible) {
   tab.scroll_request = ScrollRequest{0, 0};
   frames.frame(app);
   EXPECT_EQ(tab.view.page_rects.size(), 2u);
+}
+
+TEST(DocumentView, HandToolDragFollowsThePointer) {
+  App app;
+  DocTab& tab = add_document(app, std::vector<render::PageGeometry>(4, page(595, 842)));
+  app.view_host.tool.tag = 1;
+  Frames frames(1000, 800);
+  frames.pointer(500, 400);
+  frames.frame(app);
+  frames.frame(app);
+  ASSERT_EQ(tab.view.last_offset.y, 0);
+  frames.pointer(500, 400, true);
+  frames.frame(app);
+  frames.pointer(500, 300, true);
+  frames.frame(app);
+  EXPECT_FLOAT_EQ(tab.view.last_offset.y, 100);
+  frames.pointer(500, 250, true);
+  frames.frame(app);
+  EXPECT_FLOAT_EQ(tab.view.last_offset.y, 150);
+  frames.pointer(500, 2000, true);  // limited to the content
+  frames.frame(app);
+  EXPECT_FLOAT_EQ(tab.view.last_offset.y, 0);
+}
+
+TEST(DocumentView, SinglePageModeShowsTheCurrentSpread) {
+  App app;
+  DocTab& tab = add_document(app, std::vector<render::PageGeometry>(5, page(595, 842)));
+  tab.continuous = false;
+  tab.two_page = true;
+  tab.cover_page = true;
+  tab.zoom_kind = TabZoomKind::FitPage;
+  Frames frames(1000, 800);
+  frames.frame(app);
+  ASSERT_EQ(tab.view.page_rects.size(), 1u);
+  EXPECT_EQ(tab.view.page_rects[0].page, 0u);
+  go_page_step(tab, true);
+  frames.frame(app);
+  ASSERT_EQ(tab.view.page_rects.size(), 2u);
+  EXPECT_EQ(tab.view.page_rects[0].page, 1u);
+  EXPECT_EQ(tab.view.page_rects[1].page, 2u);
+  EXPECT_EQ(tab.view.at_top, 1);
+  EXPECT_EQ(tab.view.first_shown_page, 1u);
+  EXPECT_EQ(tab.current_page, 1u);  // only continuous scrolling moves it
 }
 
 TEST(DocumentView, EmptyAndMissingDocuments) {
