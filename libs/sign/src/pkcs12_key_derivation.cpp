@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "cos/utf8.hpp"
+
 namespace quill::sign {
 
 namespace {
@@ -82,31 +84,11 @@ std::vector<std::uint8_t> bmp_password(std::string_view password) {
     out.push_back(static_cast<std::uint8_t>(u >> 8));
     out.push_back(static_cast<std::uint8_t>(u));
   };
-  // Lossy UTF-8 decoding: a password that is not valid UTF-8 cannot come
+  // Lossy UTF-8 reading: a password that is not valid UTF-8 cannot come
   // from a text field, and U+FFFD keeps the derivation defined.
   std::size_t i = 0;
   while (i < password.size()) {
-    auto b = static_cast<std::uint8_t>(password[i]);
-    std::uint32_t cp = 0xFFFD;
-    std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > password.size()) {
-      ++i;
-    } else {
-      cp = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
-      bool ok = true;
-      for (std::size_t k = 1; k < n; ++k) {
-        auto c = static_cast<std::uint8_t>(password[i + k]);
-        if ((c & 0xC0) != 0x80) ok = false;
-        cp = (cp << 6) | (c & 0x3F);
-      }
-      static constexpr std::uint32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
-      if (!ok || cp < minimum[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        cp = 0xFFFD;
-        ++i;
-      } else {
-        i += n;
-      }
-    }
+    std::uint32_t cp = cos::utf8::next(password, i);
     if (cp >= 0x10000) {
       cp -= 0x10000;
       unit(0xD800 | (cp >> 10));
