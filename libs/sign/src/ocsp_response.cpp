@@ -22,12 +22,11 @@ std::vector<std::uint8_t> copy(ByteView bytes) { return {bytes.begin(), bytes.en
 Result<DerElement> only_child(const DerElement& element) { return der_read_single(element.content, false); }
 
 Result<std::uint64_t> response_status(const DerElement& element) {
-  const auto& c = element.content;
-  if (element.tag != 0x0A || c.empty() || c.size() > limits::small_integer_octets || c[0] >= 0x80)
-    return revocation_error("responseStatus is not a small non-negative ENUMERATED");
   DerElement as_integer = element;
   as_integer.tag = 0x02;
-  return der_small_uint(as_integer);
+  auto value = der_small_uint(as_integer);
+  if (element.tag != 0x0A || !value) return revocation_error("responseStatus is not a small non-negative ENUMERATED");
+  return value;
 }
 
 std::optional<DigestAlgorithm> cert_id_hash(std::string_view oid) {

@@ -113,6 +113,29 @@ for i in 1 2 3 4 5 6; do
   cp crossB/key.pem xb$i.key; issue crossA xb$i "/CN=Cross B" v3_ca
 done
 issue crossA xleaf "/CN=Cross Leaf" v3_leaf
+# Version 1 certificates (no extensions): a root, a leaf under it, and an
+# intermediate under it with a leaf of its own.
+v1() { # name subject issuer-name
+  newkey $1.key; openssl req -new -key $1.key -subj "$2" -config root/ca.cnf -out $1.csr
+  if [ "$3" = self ]; then openssl x509 -req -in $1.csr -signkey $1.key -days 3650 -outform DER -out $1.der
+  else openssl x509 -req -in $1.csr -CA $3.pem -CAkey $3.key -set_serial 0x$RANDOM -days 3650 -out $1.pem
+    openssl x509 -in $1.pem -outform DER -out $1.der; fi
+  [ -f $1.pem ] || openssl x509 -in $1.der -inform DER -out $1.pem
+}
+v1 v1root "/CN=Version One Root" self
+v1 v1leaf "/CN=Version One Leaf" v1root
+v1 v1int "/CN=Version One Intermediate" v1root
+v1 v1leaf2 "/CN=Leaf Under Version One Intermediate" v1int
+# An Ed25519 CA with a leaf, a list and an OCSP response of its own.
+mkca edca; openssl genpkey -algorithm ED25519 -out edca/key.pem
+openssl req -x509 -new -key edca/key.pem -subj "/CN=Ed25519 CA" -days 3650 -config edca/ca.cnf -extensions v3_ca -out edca/cert.pem
+openssl x509 -in edca/cert.pem -outform DER -out edca/cert.der
+sed -i 's/^default_md=sha256/default_md=default/' edca/ca.cnf
+issue edca edleaf "/CN=Ed25519 Leaf" v3_leaf
+openssl ca -batch -config edca/ca.cnf -gencrl -out edca.crl.pem
+openssl crl -in edca.crl.pem -outform DER -out edca.crl
+openssl ocsp -issuer edca/cert.pem -cert edleaf.pem -no_nonce -reqout edreq.der
+openssl ocsp -index edca/index.txt -CA edca/cert.pem -rsigner edca/cert.pem -rkey edca/key.pem -ndays 7 -reqin edreq.der -respout edca.ocsp
 # Other Signer revoked; the list of Intermediate Two.
 openssl ca -batch -config int2/ca.cnf -revoke other.pem
 openssl ca -batch -config int2/ca.cnf -gencrl -out int2.crl.pem

@@ -151,6 +151,24 @@ TEST_F(Chains, ValidityIsInclusiveAndOnlyWithATime) {
   EXPECT_EQ(build_certificate_chain(leaf, candidates).certificates.size(), 4u);
 }
 
+TEST_F(Chains, VersionOneCertificatesVouchOnlyWhenSelfSigned) {
+  const auto v1root = pki().certificate("v1root.der");
+  const auto v1int = pki().certificate("v1int.der");
+  ASSERT_EQ(v1root.version, 0u);
+  const std::vector<Certificate> candidates = {v1int, v1root};
+  const auto v1leaf = pki().certificate("v1leaf.der");
+  const auto v1leaf2 = pki().certificate("v1leaf2.der");
+  const auto direct = build_certificate_chain(v1leaf, candidates);
+  EXPECT_EQ(names(direct), (std::vector<std::string>{"Version One Leaf", "Version One Root"}));
+  EXPECT_FALSE(direct.note);
+  const auto below = build_certificate_chain(v1leaf2, candidates);
+  EXPECT_EQ(below.certificates.size(), 1u);
+  ASSERT_TRUE(below.note);
+  EXPECT_EQ(below.note->text,
+            "The certificate of Version One Intermediate is not a CA certificate that may issue certificates, so it "
+            "is not used to vouch for Leaf Under Version One Intermediate.");
+}
+
 TEST_F(Chains, RepeatedCandidatesNeverLoop) {
   const std::vector<Certificate> candidates = {int2, int2, int1, int1, root, root};
   EXPECT_EQ(build_certificate_chain(leaf, candidates).certificates.size(), 4u);

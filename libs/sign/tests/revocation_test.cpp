@@ -2,9 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <unistd.h>
+
 #include <ctime>
 
 #include "ca_hierarchy.hpp"
+#include "sign/certificate_chain.hpp"
 #include "sign/crl.hpp"
 #include "sign/der_writer.hpp"
 #include "sign/digest.hpp"
@@ -156,6 +159,7 @@ TEST_F(Revocation, OcspResponsesFromOpenSsl) {
   const Responder responders[] = {
       {"issuer by name", "int2/cert.pem", "int2/key.pem", ""},
       {"issuer by key", "int2/cert.pem", "int2/key.pem", "-resp_key_id"},
+      {"issuer by key, no certificates", "int2/cert.pem", "int2/key.pem", "-resp_key_id -resp_no_certs"},
       {"delegated", "ocsp.pem", "ocsp.key", ""},
       {"delegated by key", "ocsp.pem", "ocsp.key", "-resp_key_id"},
       {"delegated without purpose", "ocspnoeku.pem", "ocspnoeku.key", ""},
@@ -178,8 +182,10 @@ TEST_F(Revocation, OcspResponsesFromOpenSsl) {
       ASSERT_EQ(response->responses.size(), 1u);
       const auto& single = response->responses[0];
       ASSERT_TRUE(single.next_update);
-      const bool by_key = std::string_view(r.options) == "-resp_key_id";
+      const bool by_key = std::string_view(r.options).starts_with("-resp_key_id");
       EXPECT_EQ(std::holds_alternative<ResponderByKey>(response->responder), by_key);
+      EXPECT_EQ(response->responder_certificate.has_value(),
+                std::string_view(r.options).find("no_certs") == std::string_view::npos);
       const auto& certificate = std::string_view(subject) == "leaf" ? leaf : other;
       const auto status = check_ocsp_status(*response, certificate, int2, moment);
       if (!trusted) {
@@ -219,6 +225,49 @@ TEST_F(Revocation, OcspResponsesFromOpenSsl) {
   }
 }
 
+TEST_F(Revocation, OcspResponseFromALoopbackResponder) {
+  // The responder answers one request and is stopped by its process id in
+  // any case; the client retries until the responder listens.
+  const int port = 20000 + static_cast<int>(getpid() % 20000);
+  const bool fetched = pki().step(fmt::format(R"(
+openssl ocsp -index int2/index.txt -CA int2/cert.pem -rsigner ocsp.pem -rkey ocsp.key -ndays 7 \
+  -port {0} -nrequest 1 >responder.log 2>&1 &
+pid=$!
+ok=
+for i in $(seq 1 100); do
+  if openssl ocsp -issuer int2/cert.pem -cert other.pem -no_nonce -url http://127.0.0.1:{0} -respout net.der \
+      -noverify >/dev/null 2>&1; then ok=1; break; fi
+  sleep 0.1
+done
+kill $pid 2>/dev/null || true
+wait $pid 2>/dev/null || true
+test -n "$ok"
+)",
+                                               port));
+  if (!fetched) GTEST_SKIP() << "no loopback OCSP responder";
+  auto response = parse_ocsp_response(pki().file("net.der"));
+  ASSERT_TRUE(response) << error_of(response);
+  const auto text = pki().output("openssl ocsp -respin net.der -resp_text -noverify");
+  ASSERT_TRUE(text);
+  const auto date = openssl_date(*text, "Revocation Time");
+  ASSERT_TRUE(date);
+  EXPECT_EQ(check_ocsp_status(*response, other, int2, in_an_hour()), RevocationStatus::revoked(*date));
+}
+
+TEST_F(Revocation, Ed25519SignedListsAndResponsesDecideNothing) {
+  const auto ca = pki().certificate("edca/cert.der");
+  const auto edleaf = pki().certificate("edleaf.der");
+  // The certificates themselves check out under the Ed25519 key.
+  const std::vector<Certificate> candidates = {ca};
+  EXPECT_EQ(build_certificate_chain(edleaf, candidates).certificates.size(), 2u);
+  auto crl = parse_crl(pki().file("edca.crl"));
+  ASSERT_TRUE(crl) << error_of(crl);
+  EXPECT_EQ(check_crl_status(*crl, edleaf, ca, in_an_hour()), RevocationStatus::undetermined());
+  auto ocsp = parse_ocsp_response(pki().file("edca.ocsp"));
+  ASSERT_TRUE(ocsp) << error_of(ocsp);
+  EXPECT_EQ(check_ocsp_status(*ocsp, edleaf, ca, in_an_hour()), RevocationStatus::undetermined());
+}
+
 // ---- OCSP responses assembled from parts ----
 
 DerBytes ocsp_of(DerBytes basic) {
@@ -237,6 +286,46 @@ DerBytes basic_of(DerBytes responder, std::vector<DerBytes> singles, std::vector
   std::vector<DerBytes> parts = {seq({responder, t, seq(singles)}), alg, sig};
   parts.insert(parts.end(), extra.begin(), extra.end());
   return seq(parts);
+}
+
+// Responses of our own making signed by Intermediate Two's key through
+// `openssl dgst`, for the choice among single responses.
+TEST_F(Revocation, FirstMatchingSingleResponseDecides) {
+  const auto by_name = der_tlv(0xA1, int2.subject.der);
+  const auto key_hash = digest_bytes(DigestAlgorithm::Sha256, public_key_bits(int2.public_key));
+  const auto name_hash = digest_bytes(DigestAlgorithm::Sha256, leaf.issuer.der);
+  const auto single = [&](ByteView serial, DerBytes status, UtcDateTime from, UtcDateTime to) {
+    return seq({seq({der_algorithm_identifier("2.16.840.1.101.3.4.2.1"), der_tlv(0x04, name_hash),
+                     der_tlv(0x04, key_hash), der_tlv(0x02, serial)}),
+                status, time_of(from), der_tlv(0xA0, time_of(to))});
+  };
+  const auto signed_response = [&](std::vector<DerBytes> singles) {
+    const auto tbs = seq({by_name, time_of({2030, 1, 1, 0, 0, 0}), seq(singles)});
+    test::write_file(pki().path() / "tbs.der", tbs);
+    EXPECT_TRUE(pki().step("openssl dgst -sha256 -sign int2/key.pem -out tbs.sig tbs.der"));
+    const auto signature = der_bit_string(pki().file("tbs.sig"));
+    auto parsed = parse_ocsp_response(ocsp_of(seq({tbs, der_algorithm_identifier("1.2.840.10045.4.3.2"), signature})));
+    EXPECT_TRUE(parsed) << error_of(parsed);
+    return parsed ? *parsed : OcspResponse{};
+  };
+  const UtcDateTime moment{2030, 1, 15, 0, 0, 0};
+  const auto good = der_tlv(0x80, {});
+  const auto stale = single(leaf.serial, good, {2020, 1, 1, 0, 0, 0}, {2020, 1, 8, 0, 0, 0});
+  const auto fresh = single(leaf.serial, good, {2030, 1, 1, 0, 0, 0}, {2030, 2, 1, 0, 0, 0});
+  const auto about_other = single(other.serial, good, {2030, 1, 1, 0, 0, 0}, {2030, 2, 1, 0, 0, 0});
+  EXPECT_EQ(check_ocsp_status(signed_response({about_other, stale, fresh}), leaf, int2, moment),
+            RevocationStatus::undetermined());
+  EXPECT_EQ(check_ocsp_status(signed_response({about_other, fresh, stale}), leaf, int2, moment),
+            RevocationStatus::good());
+
+  // Revoked after the moment still says revoked; a serial 00 FF matches FF.
+  const UtcDateTime later{2031, 5, 5, 5, 5, 5};
+  const auto revoked = der_tlv(0xA1, time_of(later));
+  auto padded = leaf;
+  padded.serial = hex("00ff");
+  const auto response = signed_response({single(hex("ff"), revoked, {2030, 1, 1, 0, 0, 0}, {2030, 2, 1, 0, 0, 0})});
+  EXPECT_EQ(check_ocsp_status(response, padded, int2, moment), RevocationStatus::revoked(later));
+  EXPECT_EQ(check_ocsp_status(response, leaf, int2, moment), RevocationStatus::undetermined());
 }
 
 TEST(OcspResponses, ShapesAndErrors) {
@@ -284,6 +373,12 @@ TEST(OcspResponses, ShapesAndErrors) {
       {seq({}), "malformed data: revocation: missing responseStatus"},
       {seq({der_tlv(0x0A, hex("03"))}), "malformed data: revocation: responder reported an error (status 3)"},
       {seq({der_tlv(0x0A, hex("00"))}), "malformed data: revocation: successful response has no responseBytes"},
+      {seq({der_tlv(0x0A, hex("010000000000000000"))}),
+       "malformed data: revocation: responseStatus is not a small non-negative ENUMERATED"},
+      {seq({der_tlv(0x0A, hex("00000000000000000003"))}),
+       "malformed data: revocation: responseStatus is not a small non-negative ENUMERATED"},
+      {seq({der_tlv(0x0A, hex("000000000000000003"))}),
+       "malformed data: revocation: responder reported an error (status 3)"},
       {seq({der_tlv(0x02, hex("00"))}),
        "malformed data: revocation: responseStatus is not a small non-negative ENUMERATED"},
       {seq({der_tlv(0x0A, hex("00")), der_tlv(0xA0, seq({der_oid("1.3.6.1.5.5.7.48.1.2"), der_tlv(0x04, seq({}))}))}),

@@ -28,5 +28,8 @@ struct CertificateChain {
 // periods are not examined. Never fails.
 CertificateChain build_certificate_chain(const Certificate& start, std::span<const Certificate> candidates,
                                          std::optional<UtcDateTime> checking_time = std::nullopt);
+// The chain refers to the starting certificate, so it cannot be a temporary.
+CertificateChain build_certificate_chain(Certificate&&, std::span<const Certificate>,
+                                         std::optional<UtcDateTime> = std::nullopt) = delete;
 
 }  // namespace quill::sign
