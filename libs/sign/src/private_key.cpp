@@ -1,12 +1,13 @@
 #include "sign/private_key.hpp"
 
+// First: it allows the deprecated curve-key handles it names.
+#include "openssl_handles.hpp"
+
 #include <fmt/format.h>
 #include <openssl/crypto.h>
-#include <openssl/hmac.h>
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 
-#include "openssl_handles.hpp"
 #include "sign/der_writer.hpp"
 #include "sign/pkcs12_encryption.hpp"
 #include "sign/pkcs12_key_derivation.hpp"
@@ -236,14 +237,16 @@ Result<std::vector<std::uint8_t>> ecdsa_sign(const Curve& curve, ByteView scalar
       for (auto* p : parts) cleanse(*p);
     }
   } wipe{{&v, &k, &t}};
+  const char* md_name = EVP_MD_get0_name(md);
   auto mac = [&](std::initializer_list<ByteView> pieces) {
-    std::unique_ptr<HMAC_CTX, decltype(&HMAC_CTX_free)> h(HMAC_CTX_new(), HMAC_CTX_free);
+    std::vector<std::uint8_t> input;
+    for (auto piece : pieces) input.insert(input.end(), piece.begin(), piece.end());
     std::vector<std::uint8_t> out(hlen);
-    unsigned len = 0;
-    if (!h || HMAC_Init_ex(h.get(), k.data(), static_cast<int>(hlen), md, nullptr) != 1) std::abort();
-    for (auto piece : pieces)
-      if (!piece.empty() && HMAC_Update(h.get(), piece.data(), piece.size()) != 1) std::abort();
-    if (HMAC_Final(h.get(), out.data(), &len) != 1) std::abort();
+    std::size_t len = 0;
+    const bool ok = EVP_Q_mac(nullptr, "HMAC", nullptr, md_name, nullptr, k.data(), k.size(), input.data(),
+                              input.size(), out.data(), out.size(), &len) != nullptr;
+    cleanse(input);  // holds the secret scalar
+    if (!ok || len != hlen) std::abort();
     return out;
   };
   static const std::uint8_t zero = 0x00, one = 0x01;
