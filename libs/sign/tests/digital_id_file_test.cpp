@@ -162,6 +162,36 @@ TEST_F(DigitalIdFiles, KeyWithoutCertificateAndMismatch) {
   }
 }
 
+TEST(DigitalIdStructure, AuthSafeRefusals) {
+  std::uint8_t three = 3;
+  auto version = der_tlv(0x02, ByteView(&three, 1));
+  struct Case {
+    std::vector<std::uint8_t> der;
+    const char* message;
+  } cases[] = {
+      {der_sequence({version}), "malformed data: PKCS #12: authSafe"},
+      {der_sequence({version, der_sequence({der_oid("1.2.840.113549.1.7.2"), der_tlv(0xA0, der_null())})}),
+       "not supported: public-key protected PKCS #12 files"},
+      {der_sequence({version, der_sequence({})}), "not supported: public-key protected PKCS #12 files"},
+      {der_sequence({version, der_sequence({der_oid("1.2.840.113549.1.7.1")})}),
+       "malformed data: PKCS #12: authSafe content"},
+      // An enveloped-data ContentInfo is passed over; nothing else holds a key.
+      {der_sequence({version, der_sequence({der_oid("1.2.840.113549.1.7.1"),
+                                            der_tlv(0xA0, der_tlv(0x04, der_sequence({der_sequence(
+                                                                          {der_oid("1.2.840.113549.1.7.3"),
+                                                                           der_tlv(0xA0, der_null())})})))})}),
+       "malformed data: PKCS #12: no private key"},
+      {der_sequence({version, der_sequence({der_oid("1.2.840.113549.1.7.1"),
+                                            der_tlv(0xA0, der_tlv(0x04, der_sequence({der_sequence({})})))})}),
+       "malformed data: PKCS #12: ContentInfo"},
+  };
+  for (const auto& c : cases) {
+    auto r = read_digital_id_file(c.der, "pw");
+    ASSERT_FALSE(r) << c.message;
+    EXPECT_EQ(r.error().message(), c.message);
+  }
+}
+
 TEST(CertBag, EncodesWithAndWithoutAttributes) {
   std::vector<std::uint8_t> cert{0x30, 0x00};
   EXPECT_EQ(to_hex(encode_cert_bag(cert, std::nullopt)),
