@@ -105,7 +105,9 @@ TEST(Corpus, OpenSaveAndEditEveryFile) {
   }
   EXPECT_GT(opened, files.size() / 2);
   EXPECT_GT(appended, editable / 2);
-  if (!passwords.empty()) EXPECT_GT(with_password, 0u);
+  if (!passwords.empty()) {
+    EXPECT_GT(with_password, 0u);
+  }
 }
 
 }  // namespace
