@@ -92,6 +92,10 @@ TEST(OpenDocument, FieldsMissingFromTheListAreNamedOnce) {
                    : "the form's /Fields list omits 2 fields; they were read from the page annotations";
     const auto& warnings = *record->document->warnings;
     EXPECT_NE(std::find(warnings.begin(), warnings.end(), expected), warnings.end()) << count;
+    // The widgets have no appearance: only the render service sees drawn ones.
+    EXPECT_NE(record->render_bytes, record->file_bytes);
+    EXPECT_TRUE(record->document->overlay.empty());
+    EXPECT_EQ(record->file_bytes, record->saved_bytes);
   }
 }
 
