@@ -8,13 +8,12 @@
 // there to completion. Background jobs get shared, read-only parts of a
 // record (bytes, the render service's state), never the session.
 
+#include <cos/shared_bytes.hpp>
 #include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <cos/shared_bytes.hpp>
 
 #include "engine/clock.hpp"
 #include "engine/edit_label.hpp"
@@ -59,8 +58,7 @@ class Session {
   std::expected<void, Error> adopt_written_file(std::uint64_t id, cos::BufferPtr bytes,
                                                 std::optional<std::string> path);
   // As adopt_written_file, then no undo or redo can lead before the signature.
-  std::expected<void, Error> adopt_signed_file(std::uint64_t id, cos::BufferPtr bytes,
-                                               std::optional<std::string> path);
+  std::expected<void, Error> adopt_signed_file(std::uint64_t id, cos::BufferPtr bytes, std::optional<std::string> path);
 
  private:
   template <bool Undo>
