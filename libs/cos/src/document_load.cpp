@@ -124,6 +124,36 @@ std::expected<void, Error> set_up_security(Document& document, const SecuritySou
   return result;
 }
 
+// Whether the catalog's /Pages leads to a dictionary.
+bool leads_to_page_tree(const Document& document) {
+  auto root = document.root_reference();
+  if (!root) return false;
+  auto catalog = document.get_dictionary(Object::reference(root->number, root->generation));
+  const Object* pages = catalog ? catalog->get("Pages") : nullptr;
+  return pages && document.get_dictionary(*pages).has_value();
+}
+
+// The rebuild of the index from object headers, then the encryption set-up
+// from the trailer it chose.
+std::expected<void, Error> rebuild_and_unlock(Document& document, const SecuritySource& source,
+                                              std::vector<std::string>& warnings) {
+  const bool decrypting = document.security[0] != nullptr;
+  if (auto rebuilt = rebuild_xref_from_headers(document, warnings); !rebuilt) return rebuilt;
+  const std::string rebuilt_warning = warnings.back();
+  if (auto secured = set_up_security(document, source, warnings); !secured) return secured;
+  // Encrypted object streams could not be read while the rebuild ran
+  // without the key; their members would otherwise be lost.
+  if (!decrypting && document.security[0]) {
+    auto count = add_members_after_unlock(document);
+    if (!count) return std::unexpected(count.error());
+    if (*count) {
+      auto at = std::find(warnings.rbegin(), warnings.rend(), rebuilt_warning);
+      if (at != warnings.rend()) *at = rebuilt_index_warning(**count);
+    }
+  }
+  return ensure_catalog_root(document);
+}
+
 }  // namespace
 
 std::expected<Document, Error> Document::load(BufferPtr bytes, SecuritySource source, std::uint64_t decode_limit) {
@@ -149,6 +179,7 @@ std::expected<Document, Error> Document::load(BufferPtr bytes, SecuritySource so
 
   // Trust the cross-reference data if it leads to a catalog.
   bool rebuild = false;
+  bool pages_unreachable = false;
   auto data = read_xref(document, warnings);
   if (!data) {
     warnings.push_back(
@@ -171,26 +202,24 @@ std::expected<Document, Error> Document::load(BufferPtr bytes, SecuritySource so
       if (document.xref->any_entries())
         warnings.push_back("cross-reference data does not lead to a valid catalog; rebuilding from object headers");
       rebuild = true;
+    } else {
+      pages_unreachable = !leads_to_page_tree(document);
     }
   }
 
   // Otherwise rebuild from the object headers, then unlock the new trailer.
   if (rebuild) {
-    const bool decrypting = document.security[0] != nullptr;
-    if (auto rebuilt = rebuild_xref_from_headers(document, warnings); !rebuilt)
+    if (auto rebuilt = rebuild_and_unlock(document, source, warnings); !rebuilt)
       return std::unexpected(rebuilt.error());
-    const std::string rebuilt_warning = warnings.back();
-    if (auto secured = set_up_security(document, source, warnings); !secured)
-      return std::unexpected(secured.error());
-    // Encrypted object streams could not be read while the rebuild ran
-    // without the key; their members would otherwise be lost.
-    if (!decrypting && document.security[0]) {
-      auto count = add_members_after_unlock(document);
-      if (!count) return std::unexpected(count.error());
-      if (*count) {
-        auto at = std::find(warnings.rbegin(), warnings.rend(), rebuilt_warning);
-        if (at != warnings.rend()) *at = rebuilt_index_warning(**count);
-      }
+  } else if (pages_unreachable) {
+    // The catalog is there but its page tree is not: a rebuild is taken
+    // only when it leads to one, on a copy so that the document stays as
+    // read otherwise.
+    Document trial = document.clone();
+    std::vector<std::string> trial_warnings;
+    if (rebuild_and_unlock(trial, source, trial_warnings) && leads_to_page_tree(trial)) {
+      document = std::move(trial);
+      warnings.insert(warnings.end(), trial_warnings.begin(), trial_warnings.end());
     }
   }
 

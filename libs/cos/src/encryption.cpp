@@ -207,11 +207,14 @@ struct Crypter {
   }
 
   void process_stream(Stream& stream) const {
+    // A cross-reference stream is never encrypted, its dictionary's strings
+    // (the /ID) included: the file key of revisions 2 to 4 depends on them.
+    const Object* type = stream.dict.get("Type");
+    if (type && type->is_name("XRef")) return;
     process_dictionary_values(stream.dict);
 
-    const Object* type = stream.dict.get("Type");
-    if (type && (type->is_name("XRef") || (type->is_name("Metadata") && !handler.parameters().encrypt_metadata)))
-      return;
+    type = stream.dict.get("Type");
+    if (type && type->is_name("Metadata") && !handler.parameters().encrypt_metadata) return;
 
     std::optional<crypt::DataKind> kind;
     if (auto k = crypt_filter_position(stream.dict)) {

@@ -23,6 +23,8 @@ std::string Error::message() const {
           [](const NotPdf&) -> std::string { return "not a PDF file (no %PDF- header)"; },
           [](const Syntax& e) { return fmt::format("syntax error at byte {}: {}", e.offset, e.message); },
           [](const MissingObject& e) { return fmt::format("object {} is missing", e.number); },
+          [](const UnreadableObject& e) { return fmt::format("object {} could not be read: {}", e.number, e.reason); },
+          [](const Structure& e) { return e.message; },
           [](const NotADictionary& e) {
             return fmt::format("object {} is not a dictionary", ObjectId{e.number, e.generation}.text());
           },
@@ -34,6 +36,7 @@ std::string Error::message() const {
           [](const ReadOnlyDecodeLimit&) -> std::string {
             return "this document was opened read-only with a decode limit and cannot be saved";
           },
+          [](const EncryptionLost&) -> std::string { return encryption_lost_text; },
       },
       detail);
 }

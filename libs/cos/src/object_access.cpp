@@ -81,19 +81,19 @@ std::expected<ObjectPtr, Error> Document::load_uncached(std::uint32_t number) co
 
   if (const auto* in_file = entry->as_in_file()) {
     if (auto object = load_at_offset(number, in_file->offset))
-      return std::make_shared<const Object>(std::move(*object));
+      return std::make_shared<const Object>(with_filters_resolved(std::move(*object)));
     if (header_offset != 0) {
       if (auto object = load_at_offset(number, saturating_add(in_file->offset, header_offset)))
-        return std::make_shared<const Object>(std::move(*object));
+        return std::make_shared<const Object>(with_filters_resolved(std::move(*object)));
     }
     if (auto it = header_index->find(number); it != header_index->end()) {
       if (auto object = load_at_offset(number, it->second.offset))
-        return std::make_shared<const Object>(std::move(*object));
+        return std::make_shared<const Object>(with_filters_resolved(std::move(*object)));
     }
     if (auto found = find_object_in_file(number))
-      return std::make_shared<const Object>(
-          decrypt_loaded(std::move(found->second), found->first.number, found->first.generation));
-    return std::unexpected(Error::missing_object(number));
+      return std::make_shared<const Object>(with_filters_resolved(
+          decrypt_loaded(std::move(found->second), found->first.number, found->first.generation)));
+    return std::unexpected(unreadable_or_missing(number, in_file->offset));
   }
 
   const auto& compressed = std::get<XrefEntry::Compressed>(entry->value);
@@ -103,8 +103,7 @@ std::expected<ObjectPtr, Error> Document::load_uncached(std::uint32_t number) co
   const ObjectStreamIndex::Entry* member = nullptr;
   if (compressed.index < entries.size() && entries[compressed.index] && entries[compressed.index]->number == number)
     member = &*entries[compressed.index];
-  for (std::size_t i = 0; !member && i < entries.size(); ++i)
-    if (entries[i] && entries[i]->number == number) member = &*entries[i];
+  if (!member) member = (*index)->find(number);
   if (!member) return std::unexpected(Error::missing_object(number));
 
   const Buffer& data = *(*index)->data;
@@ -114,6 +113,54 @@ std::expected<ObjectPtr, Error> Document::load_uncached(std::uint32_t number) co
   auto object = parser::parse_object(cursor);
   if (!object) return std::unexpected(object.error());
   return std::make_shared<const Object>(std::move(*object));
+}
+
+Error Document::unreadable_or_missing(std::uint32_t number, std::uint64_t offset) const {
+  // Only reached when every place failed: find the first header of this
+  // number among them and say why its value did not parse.
+  FileBytes bytes = file_bytes();
+  std::vector<std::uint64_t> places{offset};
+  if (header_offset != 0) places.push_back(saturating_add(offset, header_offset));
+  if (auto it = header_index->find(number); it != header_index->end()) places.push_back(it->second.offset);
+  if (auto index = KeywordIndex::for_buffer(file)) {
+    auto offsets = index->header_offsets(number);
+    places.insert(places.end(), offsets.rbegin(), offsets.rend());
+  }
+  for (std::uint64_t at : places) {
+    if (xref_detail::header_number_at(bytes, at) != number) continue;
+    auto parsed = parser::parse_indirect_object(bytes, bytes.size(), file, static_cast<std::size_t>(at),
+                                                parser::LengthResolver{});
+    if (!parsed) return Error::unreadable_object(number, parsed.error().message());
+  }
+  return Error::missing_object(number);
+}
+
+Object Document::with_filters_resolved(Object object) const {
+  Stream* stream = object.as_stream_mut();
+  if (!stream) return object;
+  // One level: a reference, or references inside an array, each to a value
+  // of the kind that may stand there. A reference that does not resolve
+  // stays, which reads as a missing entry.
+  auto resolve_one = [this](Object& value, bool top, bool filter) {
+    auto ref = value.as_reference();
+    if (!ref) return;
+    auto loaded = load_object(ref->number);
+    if (!loaded) return;
+    const Object& found = **loaded;
+    bool fits = filter ? found.is_name() : found.is_dictionary();
+    if (top) fits = fits || found.is_array();
+    if (fits) value = found;
+  };
+  for (bool filter : {true, false}) {
+    Object* value = stream->dict.get_mut(filter ? "Filter" : "DecodeParms");
+    if (!value) continue;
+    resolve_one(*value, true, filter);
+    // Filter chains are short; a longer array is left as it is, so that
+    // resolving never copies one value many times over.
+    if (Array* items = value->as_array_mut(); items && items->size() <= limits::max_resolved_filter_entries)
+      for (Object& item : *items) resolve_one(item, false, filter);
+  }
+  return object;
 }
 
 std::optional<Object> Document::load_at_offset(std::uint32_t number, std::uint64_t offset) const {
@@ -131,9 +178,11 @@ std::optional<std::pair<ObjectId, Object>> Document::find_object_in_file(std::ui
   if (!index) return std::nullopt;
   FileBytes bytes = file_bytes();
   auto offsets = index->header_offsets(number);
-  for (auto it = offsets.rbegin(); it != offsets.rend(); ++it) {
-    auto parsed =
-        parser::parse_indirect_object(bytes, bytes.size(), file, *it, parser::LengthResolver{}, index.get());
+  for (std::size_t k = offsets.size(); k-- > 0;) {
+    // An earlier version ends before the next header of its number, so that
+    // many versions that fail to parse cost one pass over them, not one each.
+    std::size_t end = k + 1 < offsets.size() ? offsets[k + 1] : bytes.size();
+    auto parsed = parser::parse_indirect_object(bytes, end, file, offsets[k], parser::LengthResolver{}, index.get());
     if (parsed && parsed->number == number)
       return std::pair{ObjectId{parsed->number, parsed->generation}, std::move(parsed->object)};
   }

@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <limits>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <fmt/format.h>
+
+#include <filters/decode.hpp>
 
 #include "cos/parser.hpp"
 #include "xref_internal.hpp"
@@ -106,49 +109,217 @@ void strip_trailer(Dictionary& trailer) {
     trailer.remove(key);
 }
 
-// Each number once, where its first header stands.
-std::vector<std::uint32_t> numbers_in_scan_order(const std::vector<parser::ObjectHeader>& headers) {
-  std::vector<std::uint32_t> order;
-  std::unordered_set<std::uint32_t> seen;
-  for (const auto& h : headers)
-    if (seen.insert(h.number).second) order.push_back(h.number);
-  return order;
-}
+// Reading objects while the rebuild looks for object streams, trailers and
+// catalogs. Each object is parsed only up to the next object header in the
+// file and only when its value starts as a dictionary, so that objects that
+// nest the rest of the file (strings, arrays, dictionaries that close only at
+// its end) cost the bytes up to the next header, not the rest of the file:
+// the rebuild stays linear in the file size. Objects are read as stored (not
+// decrypted); the names it looks at are never encrypted.
+class RebuildReader {
+ public:
+  RebuildReader(const Document& document, const std::vector<parser::ObjectHeader>& headers)
+      : document_(document), file_(document.file_bytes()) {
+    starts_.reserve(headers.size());
+    for (const auto& h : headers) starts_.push_back(h.offset);
+    // Headers come in file order already; sorting guards the general case.
+    if (!std::is_sorted(starts_.begin(), starts_.end())) std::sort(starts_.begin(), starts_.end());
+  }
+
+  // Where the object whose header stands at `offset` must end at the latest.
+  std::size_t region_end(std::size_t offset) const {
+    auto next = std::upper_bound(starts_.begin(), starts_.end(), offset);
+    return next == starts_.end() ? file_.size() : *next;
+  }
+
+  // The dictionary or stream of the header at `offset` (number checked), read
+  // within its region; nothing for any other value.
+  std::optional<Object> at_offset(std::uint32_t number, std::size_t offset) const {
+    if (offset >= file_.size()) return std::nullopt;
+    const std::size_t end = region_end(offset);
+    parser::Cursor cursor(file_, end, offset);
+    cursor.skip_whitespace();
+    (void)cursor.read_token();
+    cursor.skip_whitespace();
+    (void)cursor.read_token();
+    if (!cursor.match_keyword("obj")) return std::nullopt;
+    cursor.skip_whitespace();
+    if (cursor.peek() != '<' || cursor.peek_at(1) != '<') return std::nullopt;
+    auto parsed = parser::parse_indirect_object(file_, end, document_.file, offset, parser::LengthResolver{});
+    if (!parsed || parsed->number != number) return std::nullopt;
+    return std::move(parsed->object);
+  }
+
+  // The dictionary (or stream dictionary) of object `number` through the
+  // document's current index; members of object streams are loaded normally.
+  std::optional<Dictionary> dictionary(std::uint32_t number) const {
+    if (auto it = memo_.find(number); it != memo_.end()) return it->second;
+    std::optional<Dictionary> result;
+    auto entry = document_.xref_entry(number);
+    if (entry && entry->as_in_file()) {
+      if (auto object = at_offset(number, static_cast<std::size_t>(entry->as_in_file()->offset)))
+        if (const Dictionary* dict = object->dictionary_or_stream_dict()) result = *dict;
+    } else if (entry && entry->as_compressed()) {
+      if (auto loaded = document_.load_object(number))
+        if (const Dictionary* dict = (*loaded)->dictionary_or_stream_dict()) result = *dict;
+    }
+    memo_.emplace(number, result);
+    return result;
+  }
+
+  // How well a trailer leads to a catalog: 0 unusable (dropped), 1 its /Root
+  // is a dictionary but no catalog, 2 a catalog by /Type or by /Pages, 3 a
+  // dictionary of /Type /Catalog with /Pages, 4 that and its /Pages leads to
+  // a dictionary (the page tree).
+  int rank(const Dictionary& trailer) const {
+    const Object* root = trailer.get("Root");
+    auto ref = root ? root->as_reference() : std::nullopt;
+    if (!ref) return 0;
+    return catalog_rank(ref->number);
+  }
+
+  int catalog_rank(std::uint32_t number) const {
+    auto catalog = dictionary(number);
+    if (!catalog) return 0;
+    const bool typed = first_type_is(*catalog, "Catalog");
+    const bool has_pages = catalog->contains_key("Pages");
+    if (!typed && !has_pages) return 1;
+    if (!typed || !has_pages) return 2;
+    auto pages = catalog->get_reference("Pages");
+    if (pages && dictionary(pages->number)) return 4;
+    return 3;
+  }
+
+ private:
+  const Document& document_;
+  FileBytes file_;
+  std::vector<std::size_t> starts_;
+  mutable std::unordered_map<std::uint32_t, std::optional<Dictionary>> memo_;
+};
 
 // Members of the object streams among the numbers, for numbers the map does
 // not list yet: a direct header wins, and the first stream in scan order wins
 // among streams. Streams that do not load or decode add nothing.
-void add_object_stream_members(const Document& document, const std::vector<std::uint32_t>& scan_order,
-                               XrefMap& map) {
-  for (std::uint32_t number : scan_order) {
-    auto loaded = document.load_object(number);
-    if (!loaded) continue;
-    const Stream* stream = (*loaded)->as_stream();
+void add_object_stream_members(const Document& document, const RebuildReader& reader,
+                               const std::vector<parser::ObjectHeader>& headers, XrefMap& map) {
+  std::unordered_set<std::uint32_t> seen;
+  for (const auto& h : headers) {
+    if (!seen.insert(h.number).second) continue;
+    // The object the index holds for this number: its last header.
+    auto entry = document.xref_entry(h.number);
+    if (!entry || !entry->as_in_file()) continue;
+    auto probe = reader.at_offset(h.number, static_cast<std::size_t>(entry->as_in_file()->offset));
+    const Stream* stream = probe ? probe->as_stream() : nullptr;
     if (!stream || !first_type_is(stream->dict, "ObjStm")) continue;
-    auto index = document.object_stream_index(number);
+    auto index = document.object_stream_index(h.number);
     if (!index) continue;
     const auto& entries = (*index)->entries;
     for (std::size_t i = 0; i < entries.size(); ++i) {
       if (!entries[i] || map.contains(entries[i]->number)) continue;
-      map.emplace(entries[i]->number, XrefEntry::compressed(number, static_cast<std::uint32_t>(i)));
+      map.emplace(entries[i]->number, XrefEntry::compressed(h.number, static_cast<std::uint32_t>(i)));
     }
   }
 }
 
 struct TrailerChoice {
   std::optional<Dictionary> trailer;
-  CatalogCheck score = CatalogCheck::Unusable;
+  int score = 0;
   std::uint64_t position = 0;
+  // The /ID of the last candidate in the file that has one, usable or not.
+  std::optional<Object> last_id;
+  std::uint64_t last_id_position = 0;
 
-  void offer(const Document& document, Dictionary candidate, std::uint64_t at) {
-    CatalogCheck s = document.root_is_catalog(candidate);
-    if (s == CatalogCheck::Unusable) return;
-    if (trailer && (static_cast<int>(s) < static_cast<int>(score) || (s == score && at <= position))) return;
+  void offer(const RebuildReader& reader, Dictionary candidate, std::uint64_t at) {
+    if (const Object* id = candidate.get("ID"); id && id->is_array() && (!last_id || at > last_id_position)) {
+      last_id = *id;
+      last_id_position = at;
+    }
+    int s = reader.rank(candidate);
+    if (s == 0) return;
+    if (trailer && (s < score || (s == score && at <= position))) return;
     trailer = std::move(candidate);
     score = s;
     position = at;
   }
 };
+
+// A standard security handler's dictionary found among the objects.
+struct FoundEncryption {
+  std::uint32_t number = 0;
+  std::int64_t revision = 0;
+};
+
+bool is_standard_encryption(const Dictionary& dict) {
+  const Object* filter = dict.get("Filter");
+  const Object* o = dict.get("O");
+  const Object* u = dict.get("U");
+  return filter && filter->is_name("Standard") && o && o->is_string() && u && u->is_string();
+}
+
+// The last standard encryption dictionary in the file, read as stored. Only
+// files that name the handler at all are searched.
+std::optional<FoundEncryption> find_encryption_dictionary(const Document& document, const RebuildReader& reader,
+                                                          std::string_view text) {
+  if (text.find("/Standard") == std::string_view::npos) return std::nullopt;
+  std::optional<FoundEncryption> found;
+  std::uint64_t found_at = 0;
+  for (std::uint32_t number : document.xref->table.numbers_in_use(document.file_bytes())) {
+    auto entry = document.xref_entry(number);
+    if (!entry || !entry->as_in_file()) continue;  // read before any stream can be decrypted
+    auto dict = reader.dictionary(number);
+    if (!dict || !is_standard_encryption(*dict)) continue;
+    if (found && entry->as_in_file()->offset < found_at) continue;
+    const Object* r = dict->get("R");
+    found = FoundEncryption{number, r && r->as_integer() ? *r->as_integer() : 0};
+    found_at = entry->as_in_file()->offset;
+  }
+  return found;
+}
+
+// Bytes a text string of the file would not hold: control bytes other than
+// tab, line feed and carriage return, outside UTF-16 text.
+bool looks_like_ciphertext(const Bytes& bytes) {
+  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE && static_cast<unsigned char>(bytes[1]) == 0xFF)
+    return false;
+  return std::any_of(bytes.begin(), bytes.end(), [](char ch) {
+    auto b = static_cast<unsigned char>(ch);
+    return b < 0x20 && b != '\t' && b != '\n' && b != '\r';
+  });
+}
+
+// Whether the objects of the file are encrypted: some Flate stream among the
+// first few does not decode, or some string of a dictionary does not read as
+// text (streams may be left in clear by an identity crypt filter).
+bool objects_need_decryption(const Document& document, const RebuildReader& reader, std::uint32_t encrypt_number) {
+  constexpr int streams_to_try = 16;
+  constexpr std::uint64_t probe_limit = 65536;
+  int streams = 0;
+  for (std::uint32_t number : document.xref->table.numbers_in_use(document.file_bytes())) {
+    if (number == encrypt_number) continue;
+    auto entry = document.xref_entry(number);
+    if (!entry || !entry->as_in_file()) continue;
+    auto object = reader.at_offset(number, static_cast<std::size_t>(entry->as_in_file()->offset));
+    if (!object) continue;
+    if (const Stream* stream = object->as_stream()) {
+      const Object* type = stream->dict.get("Type");
+      if (streams == streams_to_try || (type && type->is_name("XRef"))) continue;
+      auto steps = stream->filter_chain();
+      if (steps.empty() || steps.front().filter.kind != filters::Filter::Kind::FlateDecode) continue;
+      steps.resize(1);
+      ++streams;
+      auto decoded = filters::decode_stream_filters(steps, stream->data.bytes(), probe_limit, true);
+      if (!decoded && !std::holds_alternative<filters::LimitExceeded>(decoded.error().detail)) return true;
+      continue;
+    }
+    const Dictionary* dict = object->as_dictionary();
+    const Object* type = dict->get("Type");
+    if (type && (type->is_name("Sig") || type->is_name("DocTimeStamp"))) continue;
+    for (const DictEntry& item : dict->entries())
+      if (const String* string = item.value.as_string(); string && looks_like_ciphertext(string->bytes))
+        return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -214,9 +385,8 @@ std::expected<void, Error> rebuild_xref_from_headers(Document& document, std::ve
   // cross-reference streams (a "/XRef" shortly after the header).
   std::vector<parser::ObjectHeader> headers = parser::scan_object_headers(file);
   HeaderIndex by_number = header_map(headers);
-  if (by_number.empty()) return std::unexpected(Error::syntax("no objects found", 0));
+  if (by_number.empty()) return std::unexpected(Error::structure("no objects found"));
 
-  std::vector<std::uint32_t> scan_order = numbers_in_scan_order(headers);
   std::vector<std::size_t> markers = occurrences(text, xref_type_marker);
   std::vector<std::size_t> xref_candidates;  // header offsets, file order
   for (const auto& h : headers) {
@@ -235,47 +405,114 @@ std::expected<void, Error> rebuild_xref_from_headers(Document& document, std::ve
   document.xref = rebuilt_index(map);
   if (auto cleared = empty_caches(document); !cleared) return cleared;
 
-  add_object_stream_members(document, scan_order, map);
+  {
+    RebuildReader reader(document, headers);
+    add_object_stream_members(document, reader, headers, map);
+  }
   const std::size_t count = map.size();
   document.xref = rebuilt_index(std::move(map));
   if (auto cleared = empty_caches(document); !cleared) return cleared;
+  RebuildReader reader(document, headers);
 
   // The trailer. Candidates from "trailer" keywords and cross-reference
-  // stream dictionaries; a later one wins a tie.
+  // stream dictionaries; a later one wins a tie. Each is read no further than
+  // the next "trailer" keyword or object header.
   TrailerChoice choice;
-  for (std::size_t at : occurrences(text, trailer_keyword)) {
-    parser::Cursor cursor(file, at + trailer_keyword.size());
+  std::vector<std::size_t> trailer_keywords = occurrences(text, trailer_keyword);
+  for (std::size_t k = 0; k < trailer_keywords.size(); ++k) {
+    std::size_t at = trailer_keywords[k];
+    std::size_t end = std::min(reader.region_end(at), k + 1 < trailer_keywords.size() ? trailer_keywords[k + 1]
+                                                                                     : file.size());
+    parser::Cursor cursor(file, end, at + trailer_keyword.size());
     cursor.set_source(document.file);
     auto object = parser::parse_object(cursor);
     if (!object) continue;
-    if (Dictionary* dict = object->as_dictionary_mut()) choice.offer(document, std::move(*dict), at);
+    if (Dictionary* dict = object->as_dictionary_mut()) choice.offer(reader, std::move(*dict), at);
   }
   for (std::size_t at : xref_candidates) {
-    if (choice.trailer && choice.score == CatalogCheck::Yes && at < choice.position) continue;
-    auto parsed = parser::parse_indirect_object(file, file.size(), document.file, at, parser::LengthResolver{});
+    if (choice.trailer && choice.score == 4 && at < choice.position) continue;
+    auto parsed =
+        parser::parse_indirect_object(file, reader.region_end(at), document.file, at, parser::LengthResolver{});
     if (!parsed) continue;
     Stream* stream = parsed->object.as_stream_mut();
     if (!stream || !first_type_is(stream->dict, "XRef")) continue;
-    choice.offer(document, std::move(stream->dict), at);
+    choice.offer(reader, std::move(stream->dict), at);
   }
-  if (!choice.trailer) {
+
+  // When no trailer names a catalog that leads to a page tree, the first
+  // catalog object that does takes the place of /Root; without one, the
+  // first object of /Type /Catalog serves a file that has no trailer at all.
+  if (!choice.trailer || choice.score < 4) {
+    std::optional<std::uint32_t> best;
+    int best_rank = 0;
     for (std::uint32_t number : document.xref->table.numbers_in_use(file)) {
-      auto loaded = document.load_object(number);
-      if (!loaded) continue;
-      const Dictionary* dict = (*loaded)->as_dictionary();
+      auto dict = reader.dictionary(number);
       if (!dict || !first_type_is(*dict, "Catalog")) continue;
-      Dictionary made;
-      made.set("Root", Object::reference(number, document.generation_of(number)));
+      int r = reader.catalog_rank(number);
+      if (r > best_rank) {
+        best = number;
+        best_rank = r;
+      }
+      if (r == 4) break;
+    }
+    if (best && (!choice.trailer || best_rank > choice.score)) {
+      Dictionary made = choice.trailer ? std::move(*choice.trailer) : Dictionary();
+      made.set("Root", Object::reference(*best, document.generation_of(*best)));
       choice.trailer = std::move(made);
-      break;
     }
   }
-  if (!choice.trailer) return std::unexpected(Error::syntax("no document catalog found", 0));
+
+  // A trailer without /Encrypt in a file whose objects are encrypted (its
+  // tail cut off): the encryption dictionary goes back into it, with the /ID
+  // some candidate kept, so that the password opens the file. Revisions
+  // before 5 need the /ID for the key; without one the file is read-only,
+  // as its ciphertext must never be written as plain data.
+  if (!choice.trailer || !choice.trailer->get("Encrypt")) {
+    auto found = find_encryption_dictionary(document, reader, text);
+    if (found && objects_need_decryption(document, reader, found->number)) {
+      const bool has_id = (choice.trailer && choice.trailer->get("ID")) || choice.last_id;
+      if (has_id || found->revision >= 5) {
+        if (!choice.trailer) choice.trailer = Dictionary();
+        choice.trailer->set("Encrypt", Object::reference(found->number, document.generation_of(found->number)));
+        if (!choice.trailer->get("ID") && choice.last_id) choice.trailer->set("ID", *choice.last_id);
+      } else {
+        document.encryption_lost = true;
+        warnings.push_back(encryption_lost_text);
+      }
+    }
+  }
+  if (!choice.trailer) return std::unexpected(Error::structure("no document catalog found"));
 
   strip_trailer(*choice.trailer);
   document.trailer = std::move(*choice.trailer);
   document.revisions = std::make_shared<const std::vector<XrefRevision>>();
   warnings.push_back(rebuilt_index_warning(count));
+  return {};
+}
+
+std::expected<void, Error> ensure_catalog_root(Document& document) {
+  if (document.root_is_catalog(document.trailer) == CatalogCheck::Yes) return {};
+  std::vector<parser::ObjectHeader> headers = parser::scan_object_headers(document.file_bytes());
+  RebuildReader reader(document, headers);
+  std::optional<std::uint32_t> best;
+  int best_rank = 0;
+  for (std::uint32_t number : document.xref->table.numbers_in_use(document.file_bytes())) {
+    auto dict = reader.dictionary(number);
+    if (!dict || !first_type_is(*dict, "Catalog")) continue;
+    int r = reader.catalog_rank(number);
+    if (r > best_rank) {
+      best = number;
+      best_rank = r;
+    }
+    if (r == 4) break;
+  }
+  if (best) {
+    document.trailer.set("Root", Object::reference(*best, document.generation_of(*best)));
+    return {};
+  }
+  // As the trailer choice: a /Root that names a dictionary stays.
+  if (document.root_is_catalog(document.trailer) == CatalogCheck::Unusable)
+    return std::unexpected(Error::structure("no document catalog found"));
   return {};
 }
 
@@ -286,10 +523,10 @@ std::string rebuilt_index_warning(std::size_t count) {
 std::expected<std::optional<std::size_t>, Error> add_members_after_unlock(Document& document) {
   const XrefMap* current = document.xref->table.map();
   if (!current) return std::nullopt;
-  std::vector<std::uint32_t> scan_order = numbers_in_scan_order(parser::scan_object_headers(document.file_bytes()));
+  std::vector<parser::ObjectHeader> headers = parser::scan_object_headers(document.file_bytes());
   XrefMap map = *current;
   std::size_t before = map.size();
-  add_object_stream_members(document, scan_order, map);
+  add_object_stream_members(document, RebuildReader(document, headers), headers, map);
   if (map.size() == before) return std::nullopt;
   std::size_t count = map.size();
   document.xref = rebuilt_index(std::move(map));

@@ -63,8 +63,33 @@ void real_to(double v, Out& out) {
     put_integer(out, static_cast<std::int64_t>(v));  // -0.0 gives 0
     return;
   }
-  // Fixed notation of the largest double has 309 integer digits; the
-  // smallest subnormal needs 1074 fraction digits.
+  if (std::fabs(v) >= 9007199254740992.0) {  // 2^53
+    // Fixed notation would print every digit of the binary value (1e23 as
+    // 99999999999999991611392): take the shortest digits that read back to
+    // it and place the point by their exponent instead.
+    char sci[64];
+    auto [end, error] = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific);
+    std::string_view text(sci, static_cast<std::size_t>(end - sci));
+    std::size_t e_at = text.find('e');
+    int exponent = 0;
+    std::from_chars(text.data() + e_at + 1 + (text[e_at + 1] == '+' ? 1 : 0), text.data() + text.size(), exponent);
+    std::string digits;
+    for (char ch : text.substr(0, e_at))
+      if (ch >= '0' && ch <= '9') digits.push_back(ch);
+    if (v < 0) put(out, '-');
+    std::size_t point = static_cast<std::size_t>(exponent) + 1;
+    if (point >= digits.size()) {
+      put(out, std::string_view(digits));
+      for (std::size_t i = digits.size(); i < point; ++i) put(out, '0');
+      put(out, '.');
+    } else {
+      put(out, std::string_view(digits).substr(0, point));
+      put(out, '.');
+      put(out, std::string_view(digits).substr(point));
+    }
+    return;
+  }
+  // Fixed notation of the smallest subnormal needs 1074 fraction digits.
   char buf[1100];
   auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
   std::string_view text(buf, static_cast<std::size_t>(ptr - buf));

@@ -29,6 +29,7 @@ std::uint32_t trailer_size(const Dictionary& trailer) {
 
 std::expected<Buffer, Error> Document::save(const SaveOptions& options) const {
   if (decode_limit < limits::decode_limit) return std::unexpected(Error{Error::ReadOnlyDecodeLimit{}});
+  if (encryption_lost) return std::unexpected(Error{Error::EncryptionLost{}});
   if (!revisions || revisions->empty() || security_changed != 0 || needs_full_rewrite) return write_full(options);
   return writer_detail::write_incremental(*this, options);
 }

@@ -3,6 +3,7 @@
 // cross-reference stream, else plain objects with a classic table.
 
 #include <deque>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <fmt/format.h>
@@ -62,6 +63,61 @@ struct Member {
   ObjectId old;
 };
 
+// The number of page leaves under each page-tree node reached from the
+// catalog's /Pages, by a walk that enters every node once: a node met again
+// below itself (a cycle) adds nothing, and kids that do not load as
+// dictionaries are no pages.
+std::unordered_map<ObjectId, std::int64_t, ObjectIdHash> true_page_counts(Document& copy, const Dictionary& trailer) {
+  std::unordered_map<ObjectId, std::int64_t, ObjectIdHash> counts;
+  auto root = trailer.get_reference("Root");
+  if (!root) return counts;
+  ObjectPtr catalog = copy.get_object_cached(root->number);
+  const Dictionary* catalog_dict = catalog->as_dictionary();
+  auto top = catalog_dict ? catalog_dict->get_reference("Pages") : std::nullopt;
+  if (!top) return counts;
+
+  struct Frame {
+    ObjectId id;
+    std::vector<ObjectId> kids;
+    std::size_t next = 0;
+    std::int64_t leaves = 0;
+  };
+  IdSet entered;
+  std::vector<Frame> stack;
+  auto enter = [&](const ObjectId& id) -> std::optional<std::int64_t> {
+    // A leaf's count, or nothing when a node frame was pushed.
+    if (!entered.insert(id).second) {
+      auto done = counts.find(id);
+      return done == counts.end() ? 0 : done->second;  // in progress: a cycle
+    }
+    ObjectPtr object = copy.get_object_cached(id.number);
+    const Dictionary* dict = object->as_dictionary();
+    if (!dict) return 0;
+    const Object* kids = dict->get("Kids");
+    const Object* type = dict->get("Type");
+    if (!kids || !kids->is_array()) return type && type->is_name("Pages") ? 0 : 1;
+    Frame frame{id, {}, 0, 0};
+    for (const Object& kid : *kids->as_array())
+      if (auto ref = kid.as_reference()) frame.kids.push_back(*ref);
+    stack.push_back(std::move(frame));
+    return std::nullopt;
+  };
+  if (enter(*top)) return counts;
+  while (!stack.empty()) {
+    Frame& frame = stack.back();
+    if (frame.next == frame.kids.size()) {
+      counts[frame.id] = frame.leaves;
+      std::int64_t leaves = frame.leaves;
+      stack.pop_back();
+      if (!stack.empty()) stack.back().leaves += leaves;
+      continue;
+    }
+    ObjectId kid = frame.kids[frame.next++];
+    if (auto leaves = enter(kid)) stack.back().leaves += *leaves;
+  }
+  return counts;
+}
+
 }  // namespace
 
 std::expected<ObjectPtr, Error> Document::reload_for_write(std::uint32_t number, std::uint16_t, bool expect_stream) {
@@ -103,6 +159,7 @@ std::expected<void, Error> ObjectStreamBatch::flush(const Document& document, st
 std::expected<Buffer, Error> Document::write_full(const SaveOptions& options) const {
   using namespace writer_detail;
   if (decode_limit < limits::decode_limit) return std::unexpected(Error{Error::ReadOnlyDecodeLimit{}});
+  if (encryption_lost) return std::unexpected(Error{Error::EncryptionLost{}});
 
   // A clone: fresh caches, so this walk over every object does not evict
   // what other readers of the document cached.
@@ -141,6 +198,18 @@ std::expected<Buffer, Error> Document::write_full(const SaveOptions& options) co
   }
   dropped.clear();
 
+  // Each page-tree node is written with the number of pages really under it.
+  const auto page_counts = true_page_counts(copy, t);
+  auto remapped_for_write = [&](const Object& object, const ObjectId& old) {
+    Object remapped = object.remap_references(renumber);
+    if (auto it = page_counts.find(old); it != page_counts.end())
+      if (Dictionary* dict = remapped.as_dictionary_mut()) {
+        const Object* count = dict->get("Count");
+        if (!count || count->as_integer() != it->second) dict->set("Count", Object(it->second));
+      }
+    return remapped;
+  };
+
   Buffer out;
   std::string version = header_version(copy.version);
   if (options.use_object_streams && version < "1.5") version = "1.5";
@@ -177,7 +246,7 @@ std::expected<Buffer, Error> Document::write_full(const SaveOptions& options) co
     }
     auto object = copy.reload_for_write(item.old.number, item.old.generation, item.is_stream);
     if (!object) return std::unexpected(object.error());
-    Object remapped = (*object)->remap_references(renumber);
+    Object remapped = remapped_for_write(**object, item.old);
     entries.insert_or_assign(number, XrefEntry::in_file(0, out.size()));
     if (handler && !is_writing_encrypt_object(copy, item.old.number))
       remapped = encrypt_for_write(copy, remapped, number, 0);
@@ -190,7 +259,7 @@ std::expected<Buffer, Error> Document::write_full(const SaveOptions& options) co
     auto object = copy.reload_for_write(member.old.number, member.old.generation, false);
     if (!object) return std::unexpected(object.error());
     Bytes body;
-    (*object)->remap_references(renumber).write(body);
+    remapped_for_write(**object, member.old).write(body);
     if (batch.count > 0 && batch.data.size() + body.size() > limits::max_written_stream_data)
       if (auto r = batch.flush(copy, next_number, entries, out); !r) return std::unexpected(r.error());
     batch.header += fmt::format("{} {} ", member.number, batch.data.size());
@@ -212,7 +281,9 @@ std::expected<Buffer, Error> Document::write_full(const SaveOptions& options) co
   if (const Object* id = t.get("ID")) u.set("ID", *id);
   for (const auto& entry : t.entries())
     if (!is_trailer_structure_key(entry.key)) u.set(entry.key, entry.value.remap_references(renumber));
-  if (!handler) u.ensure_file_id(options.id_seed, *copy.file);
+  // The file key of revisions before 5 depends on the /ID: an encrypted file
+  // keeps the one its key was made with, even none.
+  if (!handler || handler->parameters().r >= 5) u.ensure_file_id(options.id_seed, *copy.file);
 
   if (!options.use_object_streams) {
     u.set("Size", Object(static_cast<std::int64_t>(next_number)));

@@ -47,7 +47,7 @@ std::expected<Buffer, Error> write_incremental(const Document& document, const S
   }
 
   Dictionary trailer = copy.trailer;
-  if (!writing_handler(copy)) trailer.ensure_file_id(options.id_seed, file);
+  if (!writing_handler(copy) || writing_handler(copy)->parameters().r >= 5) trailer.ensure_file_id(options.id_seed, file);
   trailer.set("Prev", Object(static_cast<std::int64_t>(
                           std::min<std::uint64_t>(newest.offset, std::numeric_limits<std::int64_t>::max()))));
   // Beyond every number in use; the new /Size is S + 1 for a stream, which

@@ -102,7 +102,13 @@ std::expected<XrefMapSection, Error> read_stream_into_map(const Document& docume
 
   std::uint64_t rows = data->size() / source->row_width;
   std::uint64_t row = 0;
+  std::uint64_t missing = 0;
   for (const auto& pair : source->pairs) {
+    // Rows the data does not hold (corrupt or cut data) leave their numbers
+    // as suspects: the objects are looked for by their headers.
+    for (std::uint64_t i = std::min(pair.count, rows - std::min(rows, row)); i < pair.count && i < two_pow_32; ++i)
+      if (pair.first + i != 0 && missing++ < limits::max_missing_row_suspects)
+        suspects.push_back(static_cast<std::uint32_t>(pair.first + i));
     for (std::uint64_t i = 0; i < pair.count && row < rows; ++i, ++row) {
       auto number = static_cast<std::uint32_t>(pair.first + i);
       StreamRow r = read_stream_row(data->data() + row * source->row_width, source->widths);
@@ -125,7 +131,6 @@ std::expected<XrefMapSection, Error> read_stream_into_map(const Document& docume
           break;
       }
     }
-    if (row >= rows) break;
   }
   return XrefMapSection{std::move(source->stream.dict), true};
 }
@@ -159,9 +164,10 @@ std::expected<XrefSectionRead, Error> read_stream_on_demand(const Document& docu
   std::uint64_t rows = data->size() / source->row_width;
   std::uint64_t row = 0;
   for (const auto& pair : source->pairs) {
-    if (row >= rows) break;
     if (pair.count == 0) continue;
-    std::uint64_t present = std::min(pair.count, rows - row);
+    // Missing rows are suspects, which only the map reader keeps.
+    if (rows - row < pair.count) return XrefSectionRead{};
+    std::uint64_t present = pair.count;
     for (std::uint64_t i = 0; i < present; ++i) {
       auto number = static_cast<std::uint32_t>(pair.first + i);
       StreamRow r = read_stream_row(data->data() + (row + i) * source->row_width, source->widths);

@@ -421,7 +421,8 @@ TEST(DocumentAccess, HostileFileWithEveryOffsetWrongLoadsInBoundedTime) {
     auto r = o.document.load_object(n);
     if (n % 2) {
       ASSERT_FALSE(r) << n;
-      ASSERT_EQ(r.error().message(), fmt::format("object {} is missing", n));
+      ASSERT_TRUE(r.error().message().starts_with(fmt::format("object {} could not be read: ", n)))
+          << r.error().message();
     } else {
       ASSERT_TRUE(r) << n;
       ASSERT_EQ(r->get()->as_string()->bytes, std::to_string(n));

@@ -127,8 +127,11 @@ TEST(CryptObject, CrossReferenceAndClearMetadataStreamsKeepTheirData) {
   auto with_metadata = new_handler(crypt::Algorithm::Aes128, true);
 
   cos::Object xref = stream_object("<< /Type /XRef /ID [(a)] >>", "rows of the index");
-  cos::Object out = cos::crypt_object(xref, *with_metadata, 9, 0, EncryptLoaded);
-  EXPECT_EQ(data_of(out), "rows of the index");
+  for (cos::CryptMode mode : {EncryptLoaded, Decrypt}) {
+    cos::Object out = cos::crypt_object(xref, *with_metadata, 9, 0, mode);
+    EXPECT_EQ(out, xref);  // the /ID string too
+  }
+  cos::Object out;
 
   cos::Object metadata = stream_object("<< /Type /Metadata /Subtype /XML /Title (t) >>", "<xmp/>");
   out = cos::crypt_object(metadata, *clear_metadata, 9, 0, EncryptLoaded);

@@ -124,7 +124,7 @@ TEST(Load, NotAPdfFile) {
   }
   // Four bytes " obj": a PDF by the fallback, but without any object header.
   auto bare = load(" obj");
-  EXPECT_EQ(error_text(bare), "syntax error at byte 0: no objects found");
+  EXPECT_EQ(error_text(bare), "no objects found");
   auto null_buffer = cos::Document::load(nullptr, cos::SecuritySource::none());
   EXPECT_FALSE(null_buffer);
 }
@@ -394,7 +394,7 @@ bool is_expected_failure(const cos::Error& e) {
       e.is<cos::Error::UnsupportedSecurity>())
     return true;
   std::string m = e.message();
-  return m == "syntax error at byte 0: no objects found" || m == "syntax error at byte 0: no document catalog found";
+  return m == "no objects found" || m == "no document catalog found";
 }
 
 }  // namespace

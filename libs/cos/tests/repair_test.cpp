@@ -30,12 +30,6 @@ std::string error_text(std::string_view bytes) {
   return doc ? std::string("opened") : doc.error().message();
 }
 
-std::string text_of(const cos::ObjectPtr& object) {
-  cos::Bytes out;
-  object->write(out);
-  return out;
-}
-
 // An uncompressed object stream holding the given members.
 std::string object_stream(const std::vector<std::pair<std::uint32_t, std::string>>& members) {
   std::string pairs, bodies;
@@ -250,9 +244,9 @@ TEST(Rebuild, FirstCatalogWhenNoTrailerSurvives) {
   PdfText none;
   none.object(3, "<< /Type /Pages /Kids [] /Count 0 >>");
   none.object(4, "(four)");
-  EXPECT_EQ(error_text(none.bytes), "syntax error at byte 0: no document catalog found");
+  EXPECT_EQ(error_text(none.bytes), "no document catalog found");
 
-  EXPECT_EQ(error_text("%PDF-1.7\ntrailer << /Root 1 0 R >>\n%%EOF\n"), "syntax error at byte 0: no objects found");
+  EXPECT_EQ(error_text("%PDF-1.7\ntrailer << /Root 1 0 R >>\n%%EOF\n"), "no objects found");
 }
 
 TEST(Rebuild, CatalogCheckFailureWithAnIndexWarnsFirst) {
@@ -305,7 +299,7 @@ TEST(Rebuild, ManyCandidatesStayLinear) {
   }
   EXPECT_EQ(error_text(streams + "\nendstream\n"), "opened");
   EXPECT_EQ(error_text(trailers), "opened");
-  EXPECT_EQ(error_text(xrefs), "syntax error at byte 0: no document catalog found");
+  EXPECT_EQ(error_text(xrefs), "no document catalog found");
 
   std::string object_streams = "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n";
   for (int i = 3; i < n; ++i)
@@ -318,6 +312,7 @@ TEST(Rebuild, ManyCandidatesStayLinear) {
 // thousand: opening the file (a rebuild that loads every object) and then
 // loading every object reads each one only up to the next object, never over
 // the rest of the file. Each shape took minutes at these sizes when it did.
+// Each is reported as unreadable, not as missing: its header is there.
 void expect_every_object_fails_alone(std::string_view shape, std::uint32_t count, const std::string& body) {
   SCOPED_TRACE(shape);
   std::string text = "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n";
@@ -333,7 +328,7 @@ void expect_every_object_fails_alone(std::string_view shape, std::uint32_t count
     auto object = doc.load_object(n);
     if (n == 1) {
       EXPECT_TRUE(object && (*object)->is_dictionary());
-    } else if (!object && object.error().message() == fmt::format("object {} is missing", n)) {
+    } else if (!object && object.error().message().starts_with(fmt::format("object {} could not be read: ", n))) {
       ++failed;
     }
   }

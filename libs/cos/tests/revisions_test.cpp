@@ -376,6 +376,8 @@ TEST(RevisionsRealFiles, RevisionsListedAndOpenedAndChangesCarriedOver) {
         if (n == info.number || n == root.number) continue;
         auto object = doc.load_object(n).value();
         if (!object->is_dictionary()) continue;
+        // A file whose page tree is gone is repaired from its headers.
+        if (object->as_dictionary()->get("Type") && object->as_dictionary()->get("Type")->is_name("Pages")) continue;
         if (changed.size() < 3) {
           auto copy = object->clone();
           copy.as_dictionary_mut()->set("QuillTest", cos::Object(static_cast<std::int64_t>(n)));

@@ -53,7 +53,7 @@ TEST(Serializer, WritesEveryKindCompactly) {
 TEST(Serializer, Reals) {
   struct Case {
     double value;
-    std::string_view expected;
+    std::string expected;
   } cases[] = {
       {3.0, "3"},
       {-0.0, "0"},
@@ -67,6 +67,12 @@ TEST(Serializer, Reals) {
       {1e-7, "0.0000001"},
       {1.0 / 3.0, "0.3333333333333333"},
       {1e20, "100000000000000000000."},
+      // From 2^53 on, the shortest digits that read back, not every binary digit.
+      {1e23, "100000000000000000000000."},
+      {-1e23, "-100000000000000000000000."},
+      {9007199254740992.0, "9007199254740992."},
+      {18014398509481988.0, "18014398509481988."},
+      {1.5e300, "15" + std::string(299, '0') + "."},
       {std::numeric_limits<double>::infinity(), "0"},
       {-std::numeric_limits<double>::infinity(), "0"},
       {std::nan(""), "0"},
@@ -74,7 +80,7 @@ TEST(Serializer, Reals) {
   for (auto& c : cases) EXPECT_EQ(written(Object(c.value)), c.expected) << c.value;
 
   // Shortest round trip: every finite non-integral value reads back exactly.
-  for (double v : {0.1, 1e-300, 5e-324, 1.7976931348623157e308, 123456.789, -0.000123}) {
+  for (double v : {0.1, 1e-300, 5e-324, 1.7976931348623157e308, 123456.789, -0.000123, 1e23, 4.35e17, -7e200}) {
     std::string text = written(Object(v));
     EXPECT_EQ(text.find_first_of("eE"), std::string::npos) << text;
     cos::parser::Cursor cur(text);

@@ -566,7 +566,8 @@ TEST(XrefReal, CorpusIndexesAgreeWithQpdfAndEveryObjectLoadsOrFailsCleanly) {
       if (!loaded) {
         // Only the errors an object load can give.
         const auto& e = loaded.error();
-        EXPECT_TRUE(e.is<cos::Error::MissingObject>() || e.is<cos::Error::Syntax>() || e.is<cos::Error::Decode>())
+        EXPECT_TRUE(e.is<cos::Error::MissingObject>() || e.is<cos::Error::UnreadableObject>() || e.is<cos::Error::Syntax>() ||
+                    e.is<cos::Error::Decode>())
             << entry.path() << " object " << n << ": " << e.message();
       }
     }

@@ -151,6 +151,9 @@ class Document {
   std::array<std::optional<std::uint32_t>, 2> encrypt_object;
   std::uint8_t security_changed = 0;  // index of the slot that applies when writing
   bool needs_full_rewrite = false;
+  // A repair found the file's objects encrypted but could not recover how:
+  // the document is read-only and every save fails with EncryptionLost.
+  bool encryption_lost = false;
   std::uint64_t stream_cache_seen = 0;  // stream_cache size when load_object_cached last looked
 
   // ---- Making documents ----
@@ -167,10 +170,12 @@ class Document {
   // ---- Opening a file (document_load.cpp, repair.cpp) ----
 
   // Opens the bytes of a PDF file: reads the cross-reference data, repairs it
-  // from object headers when it is damaged, unlocks encryption with the
-  // source, and checks the catalog. The buffer becomes the file buffer, never
-  // copied. The decode limit is capped at 1 GiB; a document opened below it
-  // cannot be saved. Work-arounds leave warnings in `warnings`.
+  // from object headers when it is damaged or leads to no catalog or page
+  // tree, unlocks encryption with the source, and checks the catalog. The
+  // buffer becomes the file buffer, never copied. The decode limit is capped
+  // at 1 GiB; a document opened below it cannot be saved, nor can one whose
+  // encryption dictionary a repair could not recover (encryption_lost).
+  // Work-arounds leave warnings in `warnings`.
   static std::expected<Document, Error> load(BufferPtr bytes, SecuritySource source,
                                              std::uint64_t decode_limit = limits::decode_limit);
   // Whether the trailer's /Root leads to a document catalog.
@@ -314,6 +319,12 @@ class Document {
   // The object as parsed at header (number, generation), decrypted with the
   // handler the file was opened with, unless it is the /Encrypt object.
   Object decrypt_loaded(Object object, std::uint32_t number, std::uint16_t generation) const;
+  // A stream's /Filter and /DecodeParms given by reference (or as arrays of
+  // references) replaced by the values they name, so that decoding sees them.
+  Object with_filters_resolved(Object object) const;
+  // Why an object the index lists could not be loaded: UnreadableObject when
+  // a header of its number stands where it was looked for, else MissingObject.
+  Error unreadable_or_missing(std::uint32_t number, std::uint64_t offset) const;
 
   // Once /Size is exhausted every search starts from 1; remembering the last
   // answer keeps adding many objects linear. Valid while the index is the

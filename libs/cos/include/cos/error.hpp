@@ -11,6 +11,11 @@ namespace quill::cos {
 
 struct ObjectId;
 
+// The load warning and the save error of a file whose encryption dictionary a
+// repair could not recover.
+inline constexpr const char* encryption_lost_text =
+    "the encryption dictionary of this file is lost; it is opened read-only and cannot be saved";
+
 struct Error {
   struct NotPdf {};
   struct Syntax {
@@ -19,6 +24,17 @@ struct Error {
   };
   struct MissingObject {
     std::uint32_t number = 0;
+  };
+  // The index holds the object and its header stands in the file, but its
+  // value does not parse.
+  struct UnreadableObject {
+    std::uint32_t number = 0;
+    std::string reason;  // the parser's error text
+  };
+  // The file as a whole lacks what a document needs ("no objects found",
+  // "no document catalog found").
+  struct Structure {
+    std::string message;
   };
   struct NotADictionary {
     std::uint32_t number = 0;
@@ -34,9 +50,14 @@ struct Error {
   };
   struct LockPoisoned {};
   struct ReadOnlyDecodeLimit {};
+  // A save of a document whose encryption dictionary was lost in a repair:
+  // its strings and streams may be ciphertext that must not be written as
+  // plain data.
+  struct EncryptionLost {};
 
-  using Detail = std::variant<NotPdf, Syntax, MissingObject, NotADictionary, Decode, PasswordRequired,
-                              WrongPassword, UnsupportedSecurity, LockPoisoned, ReadOnlyDecodeLimit>;
+  using Detail = std::variant<NotPdf, Syntax, MissingObject, UnreadableObject, Structure, NotADictionary, Decode,
+                              PasswordRequired, WrongPassword, UnsupportedSecurity, LockPoisoned,
+                              ReadOnlyDecodeLimit, EncryptionLost>;
   Detail detail;
 
   // The display text, e.g. "syntax error at byte 12: expected object header".
@@ -49,6 +70,10 @@ struct Error {
 
   static Error syntax(std::string message, std::size_t offset) { return {Syntax{std::move(message), offset}}; }
   static Error missing_object(std::uint32_t number) { return {MissingObject{number}}; }
+  static Error unreadable_object(std::uint32_t number, std::string reason) {
+    return {UnreadableObject{number, std::move(reason)}};
+  }
+  static Error structure(std::string message) { return {Structure{std::move(message)}}; }
   static Error not_a_dictionary(const ObjectId& id);
   static Error decode(std::string message) { return {Decode{std::move(message)}}; }
   static Error unsupported_security(std::string detail) { return {UnsupportedSecurity{std::move(detail)}}; }

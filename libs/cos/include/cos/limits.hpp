@@ -14,6 +14,9 @@ inline constexpr int max_nesting = 128;
 inline constexpr int max_load_depth = 32;
 // Sections followed along a /Prev chain.
 inline constexpr int max_xref_sections = 10000;
+// Entries of a /Filter or /DecodeParms array whose references a loaded
+// stream has resolved.
+inline constexpr std::size_t max_resolved_filter_entries = 64;
 // Depth to which owned_data_size looks into an object.
 inline constexpr int owned_size_depth = 5;
 
@@ -24,8 +27,17 @@ inline constexpr std::uint64_t max_xref_subsection_count = 10000000;
 // larger files are read into a map.
 inline constexpr std::uint64_t max_on_demand_xref_entries = 2000000;
 inline constexpr std::uint64_t max_on_demand_xref_bytes = 67108864;  // 64 MiB
+// A lookup in the on-demand index visits every section until one lists the
+// number. A file with more sections than this, whose sections times entries
+// pass the work bound, is read into a map, so that visiting every object
+// stays near linear in their number.
+inline constexpr std::size_t max_on_demand_xref_sections = 64;
+inline constexpr std::uint64_t max_on_demand_lookup_work = 33554432;
 // Rows one cross-reference stream may decode to.
 inline constexpr std::uint64_t max_xref_stream_rows = 8388607;
+// Numbers of rows a cross-reference stream lists but its data lacks that
+// become suspects (looked for by their headers), per section.
+inline constexpr std::uint64_t max_missing_row_suspects = 1048576;
 // "startxref" must begin within this many bytes of the end of the file.
 inline constexpr std::uint64_t startxref_window = 4096;
 

@@ -10,7 +10,16 @@
 //
 // A hostile file costs one pass for the headers and one each for the
 // "trailer" and "/XRef" keywords; stream ends are found through the file's
-// KeywordIndex, never by a search per object.
+// KeywordIndex, never by a search per object. While the rebuild looks for
+// object streams, trailers and catalogs, it reads only objects that start as
+// dictionaries, each no further than the next object header, so objects that
+// nest the rest of the file cost linear time in all.
+//
+// A rebuilt trailer without /Encrypt in a file whose objects read as
+// ciphertext gets the file's standard encryption dictionary back, with an
+// /ID from a trailer or cross-reference stream candidate (revisions 5 and 6
+// need none); when no /ID is found for an earlier revision the document is
+// marked encryption_lost, with the warning encryption_lost_text.
 
 #include <cstdint>
 #include <expected>
@@ -43,8 +52,15 @@ bool xref_needs_augmenting(const Document& document);
 
 // Replaces index, trailer and revisions by ones built from the object headers
 // and the object streams they hold. Fails with "no objects found" or "no
-// document catalog found" (Syntax at 0), or LockPoisoned.
+// document catalog found" (Structure), or LockPoisoned.
 std::expected<void, Error> rebuild_xref_from_headers(Document& document, std::vector<std::string>& warnings);
+
+// After a rebuild whose trailer names no catalog (the catalog sat in an
+// object stream that only the restored encryption could open): the first
+// catalog object, preferring one that leads to its page tree, becomes /Root.
+// Fails with "no document catalog found" (Structure) when there is none and
+// the trailer's /Root names no dictionary.
+std::expected<void, Error> ensure_catalog_root(Document& document);
 
 // "rebuilt cross-reference index from {count} object headers"
 std::string rebuilt_index_warning(std::size_t count);

@@ -1,0 +1,141 @@
+#include "creator.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <nlohmann/json.hpp>
+#include <system_error>
+
+#include "platform/folders.hpp"
+#include "platform/log.hpp"
+#include "ui/portable.hpp"
+
+namespace quill::app {
+
+namespace fs = std::filesystem;
+namespace log = platform::log;
+
+namespace {
+constexpr std::string_view kTarget = "brightfolio";
+// The control listener (automation channel) is not part of this program yet;
+// a control file must not name a listener that isn't there.
+constexpr std::string_view kNoControlListener = "the automation control channel is not available in this version";
+}  // namespace
+
+std::string renderer_line(const ui::shell::RendererInfo& renderer) {
+  if (renderer.kind == ui::shell::RendererKind::OpenGl) return fmt::format("renderer: OpenGL ({})", renderer.renderer_name);
+  return fmt::format("renderer: {}; adapter: {} ({}, {}); max_texture_dimension_2d: {}", renderer.renderer_name,
+                     renderer.adapter_name, ui::shell::device_type_name(renderer.device_type), renderer.backend,
+                     renderer.max_texture_dimension_2d);
+}
+
+std::string control_file_text(long pid, unsigned port, const std::string& token) {
+  nlohmann::json object = {{"pid", pid}, {"port", port}, {"token", token}};  // std::map order: sorted keys
+  return object.dump();
+}
+
+std::optional<std::string> write_control_file(const fs::path& path, const std::string& text) {
+  const std::string name = path.filename().string();
+  if (name.empty() || name == "." || name == "..") return std::string("not a file name");
+  static const std::uint64_t key = platform::random_u64();  // once per process
+  const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  for (std::uint64_t attempt = 0; attempt < 16; ++attempt) {
+    fs::path temporary = folder / fmt::format(".{}.{:016x}.tmp", name, (key & ~std::uint64_t{0xF}) | attempt);
+    // The file carries a live access token: only this user may read it.
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return std::generic_category().message(errno);
+    }
+    std::string_view rest = text;
+    int error = 0;
+    while (!rest.empty()) {
+      ssize_t n = ::write(fd, rest.data(), rest.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        error = n < 0 ? errno : EIO;
+        break;
+      }
+      rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+    if (::close(fd) != 0 && !error) error = errno;
+    if (!error && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+    if (error) {
+      ::unlink(temporary.c_str());
+      return std::generic_category().message(error);
+    }
+    return std::nullopt;
+  }
+  return std::string("no free name for the control file's temporary copy");
+}
+
+std::string control_file_failure(const std::string& path, const std::string& error) {
+  return fmt::format(
+      "--control {}: {}. Use a control file in a folder only you can write, such as ~/.brightfolio-control.json", path,
+      error);
+}
+
+std::vector<std::string> take_pending_opens(InstanceInbox& inbox, const ui::shell::FrameContext&) {
+  // The record opens them and then brings the window forward.
+  return inbox.take_all();
+}
+
+std::expected<std::unique_ptr<ui::shell::Application>, std::string> app_creator(StartupArgs args,
+                                                                                 ui::shell::CreationContext& context) {
+  // 1. Before anything else, so the entry can tell a renderer failure before the creator from a later one.
+  *args.creator_reached = true;
+  // 2.
+  auto app = std::make_unique<ui::App>();
+  // 3. The measurement preference of the system comes with the system-language probe; inches stay.
+  // 4. Stored settings and window state.
+  if (context.storage) {
+    auto settings = context.storage->get("brightfolio");
+    if (!settings) settings = context.storage->get("pressloom");
+    // The settings reader is not part of this program yet: the text is read and the defaults stay.
+    app->stored_window_state = context.storage->get("window");
+  }
+  // 5. Motion probe, update check and printer list come with their features.
+  // 6. The single-instance hand-off.
+  if (args.instance_inbox) {
+    auto inbox = args.instance_inbox;
+    auto repaint = context.repaint;
+    inbox->set_wake([repaint] { repaint->request_repaint(); });
+    app->open_drain = [inbox](const ui::shell::FrameContext& frame) { return take_pending_opens(*inbox, frame); };
+  }
+  // 7. The control file.
+  if (args.control_file) {
+    std::string message = control_file_failure(*args.control_file, std::string(kNoControlListener));
+    log::error(kTarget, "{}", message);
+    return std::unexpected(message);
+  }
+  // 8. Crash recovery comes with the recovery journal.
+  // 9. The renderer.
+  log::info(kTarget, "{}", renderer_line(context.renderer));
+  if (context.renderer.kind == ui::shell::RendererKind::Vulkan && context.renderer.device_type == ui::shell::DeviceType::Cpu)
+    app->set_status(
+        "PDF Quillora is drawing without a graphics processor, so it may be slow. Updating the graphics driver may help.");
+  // 10. Portable mode that had to be turned off.
+  if (auto reason = ui::portable_off_reason())
+    app->startup_notice = fmt::format(
+        "Portable mode is off: {} can't be written ({}). Settings are kept in your user folder instead.",
+        reason->folder.string(), reason->error);
+  // 11. Command-line files, opened at once: nothing has been drawn yet.
+  // Restoring the last session and turning pictures into a PDF come with
+  // their own features.
+  for (const auto& file : args.files) {
+    if (args.create_images) {
+      log::info(kTarget, "picture to convert: {}", file);
+      continue;
+    }
+    log::info(kTarget, "file to open: {}", file);
+    app->open_path(file);
+  }
+  // 12. Remembered options.
+  for (const auto& [name, value] : args.options)
+    log::warn(kTarget, "--{} {}: unknown option {}", name, value, name);
+  // 13.
+  return std::unique_ptr<ui::shell::Application>(std::move(app));
+}
+
+}  // namespace quill::app

@@ -1,0 +1,70 @@
+#pragma once
+// The one engine object of the application: the open documents, found by
+// id, and what every operation on them shares (the clock hooks, the
+// scripts-off switch). Every operation takes a document id; an id no record
+// carries gives "no such document".
+//
+// Threads: the session lives on the interface thread; each operation runs
+// there to completion. Background jobs get shared, read-only parts of a
+// record (bytes, the render service's state), never the session.
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <cos/shared_bytes.hpp>
+
+#include "engine/clock.hpp"
+#include "engine/edit_label.hpp"
+#include "engine/edit_op.hpp"
+#include "engine/error.hpp"
+#include "engine/open_document.hpp"
+
+namespace quill::engine {
+
+class Session {
+ public:
+  std::vector<OpenDocument> documents;  // in opening order
+  ClockHooks clock;
+  bool scripts_off = false;
+
+  // The first record with the id, or null.
+  OpenDocument* find(std::uint64_t id);
+  const OpenDocument* find(std::uint64_t id) const;
+  // The options of an open through this session.
+  OpenOptions open_options() const;
+
+  // ---- The edit cycle ----
+  // One operation as one labelled, undoable step, all or nothing.
+  std::expected<void, Error> apply_edit(std::uint64_t id, EditOp op);
+  // The label of the step undone or done again.
+  std::expected<EditLabel, Error> undo(std::uint64_t id);
+  std::expected<EditLabel, Error> redo(std::uint64_t id);
+
+  // ---- Saving ----
+  // The saved bytes plus one appended update, or the saved bytes themselves
+  // when nothing is to be written; a repaired unsigned file is written anew.
+  std::expected<cos::BufferPtr, Error> save_to_bytes(std::uint64_t id);
+  // A complete new file; refused for signed documents.
+  std::expected<cos::BufferPtr, Error> rewrite_to_bytes(std::uint64_t id);
+  std::int64_t now_seconds() const { return engine::now_seconds(clock); }
+  std::string signing_date() const { return engine::signing_date(clock); }
+
+  // ---- Written files ----
+  // Whether written bytes load again and keep the page count.
+  std::expected<void, Error> check_written_bytes(std::uint64_t id, const cos::BufferPtr& bytes);
+  // Makes written bytes the new baseline; a path renames the document.
+  std::expected<void, Error> adopt_written_file(std::uint64_t id, cos::BufferPtr bytes,
+                                                std::optional<std::string> path);
+  // As adopt_written_file, then no undo or redo can lead before the signature.
+  std::expected<void, Error> adopt_signed_file(std::uint64_t id, cos::BufferPtr bytes,
+                                               std::optional<std::string> path);
+
+ private:
+  template <bool Undo>
+  std::expected<EditLabel, Error> step(std::uint64_t id);
+};
+
+}  // namespace quill::engine

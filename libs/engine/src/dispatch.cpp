@@ -1,0 +1,183 @@
+#include "engine/dispatch.hpp"
+
+#include <openssl/rand.h>
+
+#include <fmt/format.h>
+
+#include <crypt/encryption_options.hpp>
+#include <crypt/security_handler.hpp>
+#include <annot/creation.hpp>
+#include <annot/edit_frame.hpp>
+#include <organize/boxes.hpp>
+#include <organize/delete_pages.hpp>
+#include <organize/outline.hpp>
+#include <organize/page_labels.hpp>
+#include <organize/page_operations.hpp>
+#include <organize/transitions.hpp>
+
+#include "engine/protection.hpp"
+
+namespace quill::engine {
+
+namespace {
+
+constexpr int max_batch_depth = 256;
+
+Error unavailable(std::string_view feature) { return Error::other(fmt::format("{} is not available", feature)); }
+
+// The feature whose library performs the operation, for the families not
+// part of this build.
+std::string_view missing_feature(std::size_t index) {
+  if (index == 9) return "document information editing";
+  if (index == 45) return "initial view editing";
+  if (index == 56) return "removing standard identification";
+  if (index <= 10 || index == 17) return "page organisation";
+  if (index == 16) return "bookmarks from the structure tree";
+  if (index <= 19) return "measurement";
+  if (index <= 36) return "comment editing";
+  if ((index >= 37 && index <= 44) || (index >= 53 && index <= 54) || index == 57 || index == 65 || index == 66)
+    return "form field editing";
+  if (index >= 46 && index <= 52) return "accessibility tagging";
+  if (index == 55) return "PDF/A conversion";
+  if (index == 58) return "form scripts";
+  if (index >= 59 && index <= 75) return "page content editing";
+  if (index == 76 || index == 77 || index == 84 || index == 85) return "redaction";
+  if (index >= 78 && index <= 82) return "link editing";
+  if (index == 83) return "data import";
+  if (index == 86) return "XFA form conversion";
+  return "flattening";
+}
+
+crypt::Algorithm algorithm_of(std::uint8_t level) {
+  switch (level) {
+    case 0: return crypt::Algorithm::Rc4_40;
+    case 1: return crypt::Algorithm::Rc4_128;
+    case 2: return crypt::Algorithm::Aes128;
+    default: return crypt::Algorithm::Aes256;
+  }
+}
+
+std::expected<void, Error> protect(cos::Document& document, const op::ProtectWithPassword& o, EditContext& context) {
+  if (auto checked = check_protection_settings(o.open_password, o.permissions_password, o.settings); !checked)
+    return checked;
+  auto seed = random_key_bytes();
+  if (!seed) return std::unexpected(seed.error());
+  auto hidden = random_key_bytes();
+  if (!hidden) return std::unexpected(hidden.error());
+
+  crypt::EncryptionOptions options;
+  options.seed = *seed;
+  options.user_password = o.open_password.value_or("");
+  // Nobody knows a generated permissions password, so nobody gets owner
+  // rights from the open password.
+  options.owner_password = o.permissions_password ? *o.permissions_password : fmt::format("{:02x}", fmt::join(*hidden, ""));
+  options.permissions = static_cast<std::uint32_t>(permission_bits(o.settings, o.permissions_password.has_value()));
+  options.algorithm = algorithm_of(o.settings.level);
+  options.encrypt_metadata = o.settings.option == 0;
+  if (options.algorithm == crypt::Algorithm::Rc4_40 || options.algorithm == crypt::Algorithm::Rc4_128)
+    context.outputs.warnings.push_back(
+        "this compatibility level encrypts with RC4, which is weak; AES-256 protects the document far better");
+  document.set_encryption(options);
+  return {};
+}
+
+std::expected<void, Error> remove_security(cos::Document& document) {
+  if (!document.security[document.security_changed != 0 ? 1 : 0])
+    return std::unexpected(Error::Pdf{"the document isn't protected"});
+  document.remove_encryption();
+  return {};
+}
+
+template <class T>
+std::expected<void, Error> organized(const organize::Result<T>& result) {
+  if (!result) return std::unexpected(Error::Organize{result.error()});
+  return {};
+}
+
+template <class T>
+std::expected<void, Error> outlined(const organize::OutlineResult<T>& result) {
+  if (!result) return std::unexpected(Error::Outline{result.error()});
+  return {};
+}
+
+// The page organisation and bookmark families; nothing when the operation is
+// of another family.
+std::optional<std::expected<void, Error>> dispatch_pages(cos::Document& document, const EditOp& edit) {
+  using namespace op;
+  if (const auto* o = edit.get<RotatePages>()) return organized(organize::rotate_pages(document, o->pages, o->degrees));
+  if (const auto* o = edit.get<DeletePages>()) return organized(organize::delete_pages(document, o->pages));
+  if (const auto* o = edit.get<MovePages>()) return organized(organize::move_pages(document, o->pages, o->to));
+  if (const auto* o = edit.get<ReversePages>()) return organized(organize::reverse_pages(document, o->pages));
+  if (const auto* o = edit.get<InsertBlankPage>())
+    return organized(organize::insert_blank_page(document, o->at, o->width, o->height));
+  if (const auto* o = edit.get<SetPageBoxes>()) {
+    if (o->box_kind > static_cast<std::uint8_t>(organize::PageBox::ArtBox))
+      return std::unexpected(Error::Organize{organize::Error::invalid_input("unknown page box")});
+    return organized(organize::set_page_boxes(document, o->pages, static_cast<organize::PageBox>(o->box_kind),
+                                              o->geometry));
+  }
+  if (const auto* o = edit.get<SetPageTransitions>())
+    return organized(organize::set_page_transitions(document, o->pages, o->transition));
+  if (const auto* o = edit.get<AddBookmark>())
+    return outlined(organize::add_bookmark(document, o->parent, o->position, o->title, o->page, o->left, o->top));
+  if (const auto* o = edit.get<RenameBookmark>()) return outlined(organize::rename_bookmark(document, o->path, o->title));
+  if (const auto* o = edit.get<DeleteBookmark>()) return outlined(organize::delete_bookmark(document, o->path));
+  if (const auto* o = edit.get<MoveBookmark>())
+    return outlined(organize::move_bookmark(document, o->path, o->new_parent, o->position));
+  if (const auto* o = edit.get<SetBookmarkDestination>())
+    return outlined(organize::set_bookmark_destination(document, o->path, o->page));
+  if (const auto* o = edit.get<NumberPages>()) {
+    if (o->style > static_cast<std::uint8_t>(organize::PageLabelStyle::NoNumber))
+      return std::unexpected(Error::Organize{organize::Error::invalid_input("unknown page numbering style")});
+    return organized(organize::number_pages(document, o->first_page, o->last_page,
+                                            static_cast<organize::PageLabelStyle>(o->style), o->prefix, o->start));
+  }
+  return std::nullopt;
+}
+
+template <class T>
+std::expected<void, Error> annotated(const std::expected<T, annot::AnnotError>& result) {
+  if (!result) return std::unexpected(Error::Annot{result.error()});
+  return {};
+}
+
+// The comment operations of the annotation library; nothing for the others.
+std::optional<std::expected<void, Error>> dispatch_comments(cos::Document& document, const EditOp& edit,
+                                                            EditContext& context) {
+  using namespace op;
+  if (const auto* o = edit.get<AddComment>()) {
+    CommentStamp stamp = comment_stamp(context);
+    return annotated(annot::add_comment(document, o->spec, annot::EditMeta{stamp.name, stamp.modification_date}));
+  }
+  if (const auto* o = edit.get<LockComment>()) return annotated(annot::set_locked(document, o->page, o->index, o->locked));
+  return std::nullopt;
+}
+
+std::expected<void, Error> dispatch_at(cos::Document& document, const EditOp& edit, EditContext& context, int depth) {
+  if (auto done = dispatch_pages(document, edit)) return *done;
+  if (auto done = dispatch_comments(document, edit, context)) return *done;
+  if (const auto* o = edit.get<op::ProtectWithPassword>()) return protect(document, *o, context);
+  if (edit.get<op::RemoveSecurity>()) return remove_security(document);
+  if (const auto* b = edit.get<op::Batch>()) {
+    if (depth >= max_batch_depth) return std::unexpected(Error::other("batches are nested too deeply"));
+    for (const EditOp& item : b->ops)
+      if (auto done = dispatch_at(document, item, context, depth + 1); !done) return done;
+    return {};
+  }
+  return std::unexpected(unavailable(missing_feature(edit.index())));
+}
+
+}  // namespace
+
+std::expected<std::array<std::uint8_t, 32>, Error> random_key_bytes() {
+  std::array<std::uint8_t, 32> out{};
+  if (RAND_bytes(out.data(), static_cast<int>(out.size())) != 1)
+    return std::unexpected(Error::Pdf{"the system's random source gave no key material"});
+  return out;
+}
+
+std::expected<void, Error> edit_op_dispatch(cos::Document& document, const EditOp& op, EditContext& context) {
+  return dispatch_at(document, op, context, 0);
+}
+
+}  // namespace quill::engine

@@ -1,0 +1,21 @@
+#pragma once
+// Pieces of the edit cycle with rules of their own.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/edit_context.hpp"
+#include "engine/edit_label.hpp"
+#include "engine/edit_op.hpp"
+
+namespace quill::engine {
+
+// The warning after a page import renamed form fields: the first five
+// pairs, then ", and {k} more".
+std::string renamed_fields_warning(const std::vector<std::pair<std::string, std::string>>& pairs);
+
+// The label of the edit; a page import that renamed fields says so.
+EditLabel label_of(const EditOp& op, const EditContext& context);
+
+}  // namespace quill::engine

@@ -1,0 +1,186 @@
+#include "ui/app.hpp"
+
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+#include "platform/log.hpp"
+
+namespace quill::ui {
+
+namespace log = platform::log;
+
+namespace {
+
+constexpr std::string_view kLanguages[] = {"en", "ja", "zh-hans", "zh-hant", "cs", "pt-br", "de", "es", "fr",
+                                           "ru", "kk", "bg", "te", "hu", "uk", "it", "ar", "ckb",
+                                           "pl", "sl", "el", "tr", "lt", "id", "vi", "fi", "sq",
+                                           "th", "ca", "ro", "lo", "hi", "ko", "nb"};
+thread_local std::size_t t_language = 0;
+
+bool usable(const char* value) {
+  if (!value) return false;
+  for (const char* p = value; *p; ++p)
+    if (*p != ' ' && *p != '\t') return true;
+  return false;
+}
+
+}  // namespace
+
+std::string default_author() {
+  for (const char* name : {"USER", "USERNAME", "LOGNAME"})
+    if (const char* value = std::getenv(name); usable(value)) return value;
+  return "Guest";
+}
+
+std::size_t language_count() { return std::size(kLanguages); }
+std::string_view language_code(std::size_t index) { return kLanguages[index]; }
+
+std::size_t resolve_language(std::string_view code) {
+  for (std::size_t i = 0; i < std::size(kLanguages); ++i) {
+    std::string_view entry = kLanguages[i];
+    if (entry.size() != code.size()) continue;
+    bool same = std::equal(entry.begin(), entry.end(), code.begin(), [](char a, char b) {
+      if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
+      return a == b;
+    });
+    if (same) return i;
+  }
+  return 0;
+}
+
+void set_current_language(std::size_t index) { t_language = index < std::size(kLanguages) ? index : 0; }
+std::size_t current_language() { return t_language; }
+
+App::App() : author(default_author()) {}
+
+App::~App() = default;
+
+void App::move_tab(std::size_t from, std::size_t to) {
+  const std::size_t n = tabs.size();
+  if (from >= n || to >= n || from == to) return;
+  std::optional<std::uint64_t> active_id;
+  if (active_tab && *active_tab < n) active_id = tabs[*active_tab].tab_id;
+  DocTab moved = tabs[from];
+  tabs.erase(tabs.begin() + static_cast<std::ptrdiff_t>(from));
+  tabs.insert(tabs.begin() + static_cast<std::ptrdiff_t>(to), moved);
+  if (active_id) {
+    auto it = std::find_if(tabs.begin(), tabs.end(), [&](const DocTab& t) { return t.tab_id == *active_id; });
+    active_tab = it == tabs.end() ? std::nullopt : std::optional<std::size_t>(it - tabs.begin());
+  }
+}
+
+void App::set_status(std::string text) {
+  status.text = std::move(text);
+  status.shown_at.reset();
+}
+
+bool App::modal_open() const { return active_dialog.kind != 0 || quit_prompt || password_prompt || picker_open->load(); }
+
+void App::repair_collapsed_window(const shell::FrameContext& frame) {
+  if (window_size_checked) return;
+  ImVec2 size = ImGui::GetIO().DisplaySize;
+  if (size.x <= 0 || size.y <= 0) return;  // not known yet
+  window_size_checked = true;
+  if (size.x > 64.5f || size.y > 64.5f || !frame.window) return;
+  float width = 1440, height = 920;
+  if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
+    if (const GLFWvidmode* mode = glfwGetVideoMode(monitor)) {
+      width = std::min(1440.0f, mode->width * 0.9f);
+      height = std::min(920.0f, mode->height * 0.9f);
+    }
+  }
+  glfwSetWindowSize(frame.window, static_cast<int>(width), static_cast<int>(height));
+}
+
+void App::track_dialog() {
+  DialogState now = active_dialog;
+  DialogState seen = dialog_seen;
+  // For kind 9 the sub-kind tells dialogs apart; for every other kind only the kind counts.
+  bool changed = now.kind != seen.kind || (now.kind == 9 && now.sub_kind != seen.sub_kind);
+  if (!changed) return;
+  dialog_seen = now;
+  ++dialog_generation;
+}
+
+void App::drain_hand_off(const shell::FrameContext& frame) {
+  if (!open_drain) return;
+  auto paths = open_drain(frame);
+  if (paths.empty()) return;
+  for (const auto& path : paths) {
+    log::info("brightfolio", "a later launch asked to open {}", path);
+    open_path(path);
+  }
+  frame.restore_window();
+  frame.focus_window();
+}
+
+void App::logic(shell::FrameContext& frame) {
+  // 1. the frame's context
+  context = frame.imgui;
+  // 2. a collapsed window is sized once
+  repair_collapsed_window(frame);
+  // 3. the open dialog
+  track_dialog();
+  // 4. the interface language for this frame
+  set_current_language(resolve_language(language));
+  // 5. workers wake the interface through the current handle
+  repaint_handle = frame.repaint;
+  if (opens.open_queue) opens.open_queue->set_repaint_handle(frame.repaint);
+  // 6. results of queued opens
+  drain_pending_opens();
+  // 7. the interface environment (fonts, theme, scale, motion)
+  // 8. dropped files
+  // 9. open requests, open failures and the single-instance hand-off
+  drain_open_requests(frame);
+  // 10. script results of the active tab's document
+  // 11. the automation control channel
+  // 12. quitting, the close request, recovery snapshots and the file watch
+  if (std::exchange(close_window_requested, false) && frame.window) glfwSetWindowShouldClose(frame.window, GLFW_TRUE);
+  // 13. the update check, printers and print jobs
+  drain_background_results();
+  // 14. unconsumed keys to commands
+  // 15. export progress, file pickers and the next file dialog
+  show_export_progress();
+  drain_picks();
+  start_queued_picker();
+}
+
+void App::ui(shell::FrameContext&) {
+  const ImGuiViewport* viewport = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(viewport->WorkPos);
+  ImGui::SetNextWindowSize(viewport->WorkSize);
+  ImGui::Begin("PDF Quillora", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoBringToFrontOnFocus);
+  if (startup_notice) ImGui::TextWrapped("%s", startup_notice->c_str());
+  // Until the tab strip and the document view are drawn, the tabs are listed.
+  for (std::size_t i = 0; i < tabs.size(); ++i) {
+    const engine::OpenDocument* document = session.find(tabs[i].document_id);
+    if (!document) continue;
+    ImGui::Text("%s%s  (page %u of %u)", active_tab == i ? "> " : "  ", document->name.c_str(),
+                tabs[i].current_page + 1, tabs[i].page_count);
+  }
+  if (password_prompt) {
+    ImGui::Separator();
+    ImGui::Text("\"%s\" is protected by a password.", password_prompt->name.c_str());
+    if (password_prompt->message) ImGui::TextUnformatted(password_prompt->message->c_str());
+  }
+  if (!status.text.empty()) {
+    ImGui::SetCursorPosY(ImGui::GetWindowHeight() - ImGui::GetTextLineHeightWithSpacing() - 8);
+    ImGui::TextUnformatted(status.text.c_str());
+  }
+  ImGui::End();
+}
+
+void App::save(shell::Storage&) {
+  // The shell keeps the "window" entry in step with the window; the settings
+  // text under "brightfolio" comes with the settings writer.
+}
+
+void App::raw_input_hook(shell::InputLog&) {}
+
+}  // namespace quill::ui
