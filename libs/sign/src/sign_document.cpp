@@ -267,6 +267,9 @@ Result<std::vector<std::uint8_t>> sign_document(const cos::Document& original, c
   cos::SaveOptions save_options;
   save_options.modification_date = options.date;
   save_options.id_seed = signing_id_seed;
+  // When the file must be written whole, the signature dictionary has to
+  // stand as a plain object: its placeholders are patched in the bytes.
+  save_options.use_object_streams = false;
   auto saved = document.save(save_options);
   if (!saved) return std::unexpected(SignError(saved.error()));
   std::vector<std::uint8_t> file = std::move(*saved);
