@@ -5,6 +5,7 @@
 #include "sign/cms_builder.hpp"
 #include "sign/der_writer.hpp"
 #include "sign/new_digital_id.hpp"
+#include "sign/signing_utilities.hpp"
 
 namespace quill::sign {
 namespace {
@@ -50,6 +51,9 @@ TEST_F(CmsBuilder, OpensslVerifiesWhatWeBuild) {
     EXPECT_EQ(read->certificates[0].der, signer.der);
     EXPECT_EQ(read->signer.message_digest, digest_bytes(c.digest, as_bytes(content)));
     EXPECT_TRUE(read->signer.has_signing_certificate);
+    auto found = signer_certificate(*cms);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->der, signer.der);
     EXPECT_FALSE(read->signer.signing_time);
     EXPECT_EQ(read->signer.digest_algorithm, c.digest);
     auto hexed = to_hex(*read->signer.signed_attributes_der);

@@ -162,6 +162,96 @@ TEST_F(DigitalIdFiles, KeyWithoutCertificateAndMismatch) {
   }
 }
 
+TEST(DigitalIdStructure, AuthSafeRefusals) {
+  std::uint8_t three = 3;
+  auto version = der_tlv(0x02, ByteView(&three, 1));
+  struct Case {
+    std::vector<std::uint8_t> der;
+    const char* message;
+  } cases[] = {
+      {der_sequence({version}), "malformed data: PKCS #12: authSafe"},
+      {der_sequence({version, der_sequence({der_oid("1.2.840.113549.1.7.2"), der_tlv(0xA0, der_null())})}),
+       "not supported: public-key protected PKCS #12 files"},
+      {der_sequence({version, der_sequence({})}), "not supported: public-key protected PKCS #12 files"},
+      {der_sequence({version, der_sequence({der_oid("1.2.840.113549.1.7.1")})}),
+       "malformed data: PKCS #12: authSafe content"},
+      // An enveloped-data ContentInfo is passed over; nothing else holds a key.
+      {der_sequence({version, der_sequence({der_oid("1.2.840.113549.1.7.1"),
+                                            der_tlv(0xA0, der_tlv(0x04, der_sequence({der_sequence(
+                                                                          {der_oid("1.2.840.113549.1.7.3"),
+                                                                           der_tlv(0xA0, der_null())})})))})}),
+       "malformed data: PKCS #12: no private key"},
+      {der_sequence({version, der_sequence({der_oid("1.2.840.113549.1.7.1"),
+                                            der_tlv(0xA0, der_tlv(0x04, der_sequence({der_sequence({})})))})}),
+       "malformed data: PKCS #12: ContentInfo"},
+  };
+  for (const auto& c : cases) {
+    auto r = read_digital_id_file(c.der, "pw");
+    ASSERT_FALSE(r) << c.message;
+    EXPECT_EQ(r.error().message(), c.message);
+  }
+}
+
+// A PFX without MAC whose one SafeContents holds `bags` in the clear.
+std::vector<std::uint8_t> plain_pfx(const std::vector<std::vector<std::uint8_t>>& bags) {
+  std::vector<DerPart> views(bags.begin(), bags.end());
+  auto safe = der_sequence(std::span<const DerPart>(views));
+  auto auth = der_sequence({der_sequence({der_oid("1.2.840.113549.1.7.1"), der_tlv(0xA0, der_tlv(0x04, safe))})});
+  std::uint8_t three = 3;
+  return der_sequence({der_tlv(0x02, ByteView(&three, 1)),
+                       der_sequence({der_oid("1.2.840.113549.1.7.1"), der_tlv(0xA0, der_tlv(0x04, auth))})});
+}
+
+std::vector<std::uint8_t> attributes(std::optional<std::string> id, std::optional<std::string> name) {
+  std::vector<DerBytes> parts;
+  if (id) parts.push_back(der_attribute("1.2.840.113549.1.9.21", der_tlv(0x04, as_bytes(*id))));
+  if (name) parts.push_back(der_attribute("1.2.840.113549.1.9.20", der_tlv(0x0C, as_bytes(*name))));
+  std::vector<DerPart> views(parts.begin(), parts.end());
+  return der_set_of(std::span<const DerPart>(views));
+}
+
+std::vector<std::uint8_t> key_bag(ByteView pkcs8, std::optional<std::string> id, std::optional<std::string> name = {}) {
+  return der_sequence({der_oid("1.2.840.113549.1.12.10.1.1"), der_tlv(0xA0, pkcs8), attributes(id, name)});
+}
+
+TEST_F(DigitalIdFiles, BagSelectionRules) {
+  ASSERT_TRUE(run("for k in rsa p256; do openssl pkcs8 -topk8 -nocrypt -in $k.key -outform DER -out $k.p8; done"));
+  auto rsa_key = file("rsa.p8"), p256_key = file("p256.p8");
+  auto rsa_cert = file("rsa.der"), p256_cert = file("p256.der");
+  auto bag = [](ByteView cert, std::optional<std::string> id, std::optional<std::string> name = {}) {
+    auto attrs = attributes(id, name);
+    return encode_cert_bag(cert, ByteView(attrs));
+  };
+  // Two keys: the first wins; the second key's certificate stays in the chain.
+  auto two = read_digital_id_file(plain_pfx({key_bag(p256_key, std::nullopt), key_bag(rsa_key, std::nullopt),
+                                             bag(rsa_cert, std::nullopt), bag(p256_cert, std::nullopt, "From cert")}),
+                                  "");
+  ASSERT_TRUE(two) << two.error().message();
+  EXPECT_EQ(two->certificate.der, p256_cert);
+  ASSERT_EQ(two->chain.size(), 1u);
+  EXPECT_EQ(two->chain[0].der, rsa_cert);
+  EXPECT_EQ(two->friendly_name, "From cert");
+  // A local key id that matches nothing falls back to the public key.
+  auto fallback = read_digital_id_file(plain_pfx({key_bag(rsa_key, "k1", "Key name"), bag(rsa_cert, "zz")}), "");
+  ASSERT_TRUE(fallback) << fallback.error().message();
+  EXPECT_EQ(fallback->friendly_name, "Key name");
+  // A local key id naming another key's certificate is refused, even with the right one later.
+  auto mismatch = read_digital_id_file(plain_pfx({key_bag(rsa_key, "k1"), bag(p256_cert, "k1"), bag(rsa_cert, "k2")}), "");
+  ASSERT_FALSE(mismatch);
+  EXPECT_EQ(mismatch.error().message(), "malformed data: PKCS #12: the certificate does not match the private key");
+  // The key's certificate twice: the first is chosen and the second stays in the chain; bad certificates are dropped.
+  std::vector<std::uint8_t> junk{0x30, 0x03, 0x02, 0x01, 0x01};
+  auto twice = read_digital_id_file(plain_pfx({bag(junk, std::nullopt), key_bag(rsa_key, std::nullopt),
+                                               bag(rsa_cert, std::nullopt), bag(rsa_cert, std::nullopt)}),
+                                    "");
+  ASSERT_TRUE(twice);
+  ASSERT_EQ(twice->chain.size(), 1u);
+  EXPECT_EQ(twice->chain[0].der, rsa_cert);
+  auto only_junk = read_digital_id_file(plain_pfx({key_bag(rsa_key, std::nullopt), bag(junk, std::nullopt)}), "");
+  ASSERT_FALSE(only_junk);
+  EXPECT_EQ(only_junk.error().message(), "malformed data: PKCS #12: no certificate for the private key");
+}
+
 TEST(CertBag, EncodesWithAndWithoutAttributes) {
   std::vector<std::uint8_t> cert{0x30, 0x00};
   EXPECT_EQ(to_hex(encode_cert_bag(cert, std::nullopt)),

@@ -227,3 +227,95 @@ TEST(Pkcs12Algorithms, RefusalsInOrder) {
 
 }  // namespace
 }  // namespace quill::sign
+
+namespace quill::sign {
+namespace {
+
+using test::hex;
+
+// MacData { DigestInfo { { oid }, mac }, salt [, iterations] } over `data`.
+std::vector<std::uint8_t> mac_data(std::string_view oid, DigestAlgorithm digest, ByteView data,
+                                   std::optional<std::uint8_t> iterations, std::string_view password) {
+  auto salt = hex("0102030405060708");
+  auto pw = bmp_password(password);
+  auto key = pkcs12_kdf(digest, pw, salt, Pkcs12Purpose::Mac, iterations.value_or(1), digest.size());
+  auto mac = pkcs12_hmac(digest, key, data);
+  auto info = der_sequence({der_sequence({der_oid(oid)}), der_tlv(0x04, mac)});
+  if (!iterations) return der_sequence({info, der_tlv(0x04, salt)});
+  std::uint8_t n = *iterations;
+  return der_sequence({info, der_tlv(0x04, salt), der_tlv(0x02, ByteView(&n, 1))});
+}
+
+Result<void> verify(const std::vector<std::uint8_t>& mac, ByteView data, std::string_view password) {
+  auto element = der_read_single(mac, false);
+  if (!element) return std::unexpected(element.error());
+  std::uint64_t budget = PKCS12_ROUND_BUDGET;
+  return verify_pkcs12_mac(*element, password, data, budget);
+}
+
+TEST(Pkcs12Mac, IterationsDigestsAndTheCoveredBytes) {
+  auto data = as_bytes("authenticated safe");
+  const char* sha256 = "2.16.840.1.101.3.4.2.1";
+  EXPECT_TRUE(verify(mac_data(sha256, DigestAlgorithm::Sha256, data, std::nullopt, "pw"), data, "pw"));
+  EXPECT_TRUE(verify(mac_data(sha256, DigestAlgorithm::Sha256, data, 0, ""), data, ""));
+  EXPECT_TRUE(verify(mac_data("1.3.14.3.2.26", DigestAlgorithm::Sha1, data, 3, "pw"), data, "pw"));
+  auto wrong = verify(mac_data(sha256, DigestAlgorithm::Sha256, data, 2, "pw"), data, "Pw");
+  ASSERT_FALSE(wrong);
+  EXPECT_EQ(wrong.error().message(), "the password is incorrect");
+  // A MAC over the OCTET STRING's encoding instead of its content.
+  auto wrapped = der_tlv(0x04, data);
+  auto over_der = verify(mac_data(sha256, DigestAlgorithm::Sha256, wrapped, 2, "pw"), data, "pw");
+  ASSERT_FALSE(over_der);
+  EXPECT_EQ(over_der.error().message(), "the password is incorrect");
+  for (const char* oid : {"2.16.840.1.101.3.4.2.6", "2.16.840.1.101.3.4.2.8"}) {
+    auto refused = verify(mac_data(oid, DigestAlgorithm::Sha256, data, 1, "pw"), data, "pw");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message(), std::string("not supported: MAC digest ") + oid);
+  }
+  struct Case {
+    std::vector<std::uint8_t> der;
+    const char* message;
+  } cases[] = {
+      {der_sequence({}), "malformed data: PKCS #12: MacData"},
+      {der_sequence({der_sequence({})}), "malformed data: PKCS #12: MAC algorithm"},
+      {der_sequence({der_sequence({der_sequence({})})}), "malformed data: PKCS #12: MAC algorithm"},
+      {der_sequence({der_sequence({der_sequence({der_oid(sha256)})})}), "malformed data: PKCS #12: MAC"},
+      {der_sequence({der_sequence({der_sequence({der_oid(sha256)}), der_tlv(0x04, hex("00"))})}),
+       "malformed data: PKCS #12: MAC salt"},
+  };
+  for (const auto& c : cases) {
+    auto r = verify(c.der, data, "pw");
+    ASSERT_FALSE(r) << c.message;
+    EXPECT_EQ(r.error().message(), c.message);
+  }
+}
+
+TEST(Pbes2, NoPrfMeansSha1AndKeyLengthIsIgnored) {
+  auto salt = hex("a0a1a2a3a4a5a6a7");
+  std::vector<std::uint8_t> iv(16, 0x33);
+  auto key = pbkdf2_with_prf(DigestAlgorithm::Sha1, as_bytes("pw"), salt, 5, 32);
+  std::vector<std::uint8_t> ct(32);
+  int len = 0, tail = 0;
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  EVP_EncryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, key.data(), iv.data());
+  EVP_EncryptUpdate(ctx, ct.data(), &len, reinterpret_cast<const std::uint8_t*>("plain text"), 10);
+  EVP_EncryptFinal_ex(ctx, ct.data() + len, &tail);
+  EVP_CIPHER_CTX_free(ctx);
+  ct.resize(static_cast<std::size_t>(len + tail));
+  std::uint8_t five = 5, sixteen = 16;
+  auto params = der_sequence({der_tlv(0x04, salt), der_tlv(0x02, ByteView(&five, 1)), der_tlv(0x02, ByteView(&sixteen, 1))});
+  auto algorithm = der_sequence(
+      {der_oid("1.2.840.113549.1.5.13"),
+       der_sequence({der_sequence({der_oid("1.2.840.113549.1.5.12"), params}),
+                     der_sequence({der_oid("2.16.840.1.101.3.4.1.42"), der_tlv(0x04, iv)})})});
+  auto element = der_read_single(algorithm, false);
+  ASSERT_TRUE(element);
+  std::uint64_t budget = PKCS12_ROUND_BUDGET;
+  auto plain = decrypt_pkcs12_content(*element, "pw", ct, budget);
+  ASSERT_TRUE(plain) << plain.error().message();
+  EXPECT_EQ(std::string(plain->begin(), plain->end()), "plain text");
+  EXPECT_EQ(budget, PKCS12_ROUND_BUDGET - 10);  // two SHA-1 blocks for 32 key bytes
+}
+
+}  // namespace
+}  // namespace quill::sign

@@ -73,6 +73,27 @@ TEST(PrivateKey, Rfc6979Vectors) {
   EXPECT_EQ(sha1.error().message(), "not supported: SHA-1 for new signatures");
 }
 
+TEST(PrivateKey, Rfc6979P384Vector) {
+  auto key = read_private_key(ec_pkcs8("6B9D3DAD2E1B8C1C05B19875B6659F4DE23C3B667BF297BA9AA47740787137D896D5724E4C70A825"
+                                       "F872C9EA60D2EDF5",
+                                       true, false, std::nullopt, "1.3.132.0.34"));
+  ASSERT_TRUE(key) << key.error().message();
+  EXPECT_EQ(to_hex(std::get<P384Key>(key->public_key).point).substr(2, 96),
+            "ec3a4e415b4e19a4568618029f427fa5da9a8bc4ae92e02e06aae5286b300c64def8f0ea9055866064a254515480bc13");
+  auto sample = sign_with_private_key(*key, DigestAlgorithm::Sha384, as_bytes("sample"));
+  ASSERT_TRUE(sample);
+  auto expected = der_sequence(
+      {der_integer(hex("94EDBB92A5ECB8AAD4736E56C691916B3F88140666CE9FA73D64C4EA95AD133C81A648152E44ACF96E36DD1E80FABE46")),
+       der_integer(hex("99EF4AEB15F178CEA1FE40DB2603138F130E740A19624526203B6351D0A3A94FA329C145786E679E7B82C71A38628AC8"))});
+  EXPECT_EQ(to_hex(*sample), to_hex(expected));
+  auto test = sign_with_private_key(*key, DigestAlgorithm::Sha384, as_bytes("test"));
+  ASSERT_TRUE(test);
+  auto expected_test = der_sequence(
+      {der_integer(hex("8203B63D3C853E8D77227FB377BCF7B7B772E97892A80F36AB775D509D7A5FEB0542A7F0812998DA8F1DD3CA3CF023DB")),
+       der_integer(hex("DDD0760448D42D8A43AF45AF836FCE4DE8BE06B485E9B61B827C2F13173923E06A739F040649A667BF3B828246BAA5A5"))});
+  EXPECT_EQ(to_hex(*test), to_hex(expected_test));
+}
+
 class OpensslKeys : public ::testing::Test {
  protected:
   void SetUp() override {

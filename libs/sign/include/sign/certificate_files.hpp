@@ -23,5 +23,7 @@ std::optional<X509Name> certificate_subject_name(ByteView bytes);
 
 // "-----BEGIN CERTIFICATE-----", 64-character Base64 lines, LF line ends.
 std::string certificate_to_pem(const Certificate& certificate);
+// The name the signing screens use for the same text.
+inline std::string certificate_pem(const Certificate& certificate) { return certificate_to_pem(certificate); }
 
 }  // namespace quill::sign

@@ -48,6 +48,11 @@ inline std::string windows_store_identity_id(const StoreIdentity& identity) {
 // Lists again; an exact identifier first, else the first common name.
 Result<StoreIdentity> open_windows_store_identity(keystore::StoreBackend& backend, std::string_view id);
 
+// The same over the user's own store (keystore::default_store_folder).
+Result<StoreListing> list_windows_store_identities();
+Result<StoreListing> list_windows_store_identities_info();
+Result<StoreIdentity> open_windows_store_identity(std::string_view id);
+
 Result<std::vector<std::uint8_t>> sign_with_windows_store_key(const keystore::StoreCertificate& context,
                                                               const PublicKeyInfo& public_key, DigestAlgorithm digest,
                                                               ByteView data);

@@ -5,6 +5,7 @@
 #include "cos/utf8.hpp"
 #include "sign/certificate_files.hpp"
 #include "sign/ecdsa_signature.hpp"
+#include "sign/keystore/folder_store.hpp"
 #include "sign/signer_certificate_checks.hpp"
 #include "sign/signing_utilities.hpp"
 
@@ -238,6 +239,21 @@ Result<StoreIdentity> open_windows_store_identity(keystore::StoreBackend& backen
     }
   }
   return identity;
+}
+
+Result<StoreListing> list_windows_store_identities() {
+  auto backend = keystore::folder_store(keystore::default_store_folder());
+  return list_windows_store_identities(*backend);
+}
+
+Result<StoreListing> list_windows_store_identities_info() {
+  auto backend = keystore::folder_store(keystore::default_store_folder());
+  return list_windows_store_identities_info(*backend);
+}
+
+Result<StoreIdentity> open_windows_store_identity(std::string_view id) {
+  auto backend = keystore::folder_store(keystore::default_store_folder());
+  return open_windows_store_identity(*backend, id);
 }
 
 Result<std::vector<std::uint8_t>> sign_with_windows_store_key(const keystore::StoreCertificate& context,
