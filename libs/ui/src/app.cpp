@@ -1,4 +1,5 @@
 #include "ui/app.hpp"
+#include "ui/view/document_view.hpp"
 
 #include <GLFW/glfw3.h>
 #include <imgui.h>
@@ -157,12 +158,18 @@ void App::ui(shell::FrameContext&) {
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoBringToFrontOnFocus);
   if (startup_notice) ImGui::TextWrapped("%s", startup_notice->c_str());
-  // Until the tab strip and the document view are drawn, the tabs are listed.
-  for (std::size_t i = 0; i < tabs.size(); ++i) {
+  // Until the tab strip is drawn, the tabs are listed above the active one.
+  for (std::size_t i = 0; tabs.size() > 1 && i < tabs.size(); ++i) {
     const engine::OpenDocument* document = session.find(tabs[i].document_id);
     if (!document) continue;
     ImGui::Text("%s%s  (page %u of %u)", active_tab == i ? "> " : "  ", document->name.c_str(),
                 tabs[i].current_page + 1, tabs[i].page_count);
+  }
+  if (active_tab && *active_tab < tabs.size()) {
+    const float status_height = status.text.empty() ? 0.0f : ImGui::GetTextLineHeightWithSpacing() + 8;
+    ImGui::BeginChild("document-area", ImVec2(0, -status_height));
+    view::document_view(*this, *active_tab);
+    ImGui::EndChild();
   }
   if (password_prompt) {
     ImGui::Separator();

@@ -29,6 +29,7 @@
 #include "ui/tabs/doc_tab.hpp"
 #include "ui/tabs/initial_view.hpp"
 #include "ui/shell/application.hpp"
+#include "ui/view/view_host.hpp"
 
 namespace quill::ui {
 
@@ -146,6 +147,7 @@ class App final : public shell::Application {
   std::optional<WorkspaceMode> start_mode;
   std::string tool_group;
   std::array<float, 2> viewport_size{};  // the canvas's size, set by the document view
+  view::ViewHost view_host;               // the document views' tool and covering layers
 
   // ---- Preferences ----
   bool left_dock_open = true;

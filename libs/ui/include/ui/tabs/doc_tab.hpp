@@ -19,6 +19,8 @@
 #include <render/page_geometry.hpp>
 #include <render/page_text.hpp>
 
+#include "ui/view/view_state.hpp"
+
 namespace quill::ui {
 
 inline constexpr std::size_t kMaxBackHistory = 200;
@@ -152,6 +154,9 @@ struct DocTab {
   std::optional<std::uint32_t> insert_position;
   std::optional<CameraSession> camera_session;
   std::optional<std::array<float, 8>> camera_outline;
+
+  // The document view's own state between frames.
+  view::ViewState view;
 
   // Moves to a page (limited to the last one) and keeps the history.
   void go_to_page(std::uint32_t page);

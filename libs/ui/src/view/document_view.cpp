@@ -1,0 +1,269 @@
+#include "ui/view/document_view.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "ui/app.hpp"
+#include "ui/gfx/colors.hpp"
+#include "ui/gfx/display.hpp"
+#include "ui/gfx/scrolling.hpp"
+#include "ui/i18n/text.hpp"
+#include "ui/theme/palette.hpp"
+#include "ui/view/canvas_frame.hpp"
+#include "ui/view/frame_values.hpp"
+#include "ui/view/page_area.hpp"
+#include "ui/view/page_layout.hpp"
+
+namespace quill::ui::view {
+
+namespace {
+
+struct ToolFlags {
+  bool form_tools = false;
+  bool edit_tools = false;
+  bool form_group = false;
+};
+
+ToolFlags tool_flags(const ViewHost& host) {
+  const bool g = host.tool_group_flag && host.tool_group.has_value();
+  const bool second_kind = g && !host.tool_group->id;
+  const bool form_id = g && host.tool_group->id == "form";
+  const bool edit_id = g && host.tool_group->id == "edit";
+  ToolFlags f;
+  f.form_tools = !host.form_tools_blocked && (second_kind || form_id || host.tool.tag == 7);
+  f.edit_tools = edit_id || host.tool.tag == 9 || host.tool.tag == 10;
+  f.form_group = f.form_tools && second_kind;
+  return f;
+}
+
+bool input_held() {
+  const ImGuiIO& io = ImGui::GetIO();
+  for (bool down : io.MouseDown)
+    if (down) return true;
+  for (bool down : io.KeysDown)
+    if (down) return true;
+  return false;
+}
+
+// The hand tool's offset while the page area is dragged with it.
+std::optional<Point> hand_drag_offset(const App& app, ViewState& v, const AreaFrame& area) {
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  const ImGuiIO& io = ImGui::GetIO();
+  if (app.view_host.tool.tag != 1 || v.middle_pan || v.hand_drag_id == 0 || g.ActiveId != v.hand_drag_id ||
+      !ImGui::IsMouseDragging(0)) {
+    v.hand_dragging = false;
+    return std::nullopt;
+  }
+  const Point move = v.hand_dragging ? Point{io.MouseDelta.x, io.MouseDelta.y}
+                                     : Point{io.MousePos.x - io.MouseClickedPos[0].x,
+                                             io.MousePos.y - io.MouseClickedPos[0].y};
+  v.hand_dragging = true;
+  return Point{std::clamp(v.last_offset.x - move.x, 0.0f, std::max(area.content_width - area.viewport.x, 0.0f)),
+               std::clamp(v.last_offset.y - move.y, 0.0f, std::max(area.extent.height - area.viewport.y, 0.0f))};
+}
+
+void page_area(App& app, DocTab& tab, const PageLayout& layout, PageAreaRecord& record, Point avail,
+               double time) {
+  ViewState& v = tab.view;
+  shell::RepaintHandle* repaint = app.repaint_handle.get();
+  const std::uint64_t n = record.pages.size();
+
+  bool moving = false;
+  record.correction.flick =
+      flick_step(v, {input_held(), record.correction.pending.y, record.correction.pan, gfx::frame_zoom_factor(), time},
+                 moving);
+  if (moving && repaint) repaint->request_repaint();
+
+  record.visible_pages = visible_pages(tab, n);
+  const ContentExtent extent = content_extent(tab.continuous, layout.rects, record.visible_pages);
+
+  ImGui::PushID("page-view");
+  const bool first_frame = !v.page_view_shown;
+  v.page_view_shown = true;
+
+  AreaFrame area{layout.content_width, extent, avail, v.last_offset, first_frame, std::nullopt};
+  area.hand_drag = hand_drag_offset(app, v, area);
+  Offsets offsets = request_offsets(tab, layout.rects, area);
+  position_request_offsets(tab, layout.rects, area, offsets);
+
+  const RenderScale scale = update_render_scale(v, record.pixels_per_point, tab.zoom, time, repaint);
+  record.device_scale = scale.device_scale;
+  record.scale_key = scale.key;
+  record.render_settle_time = scale.settle_time;
+
+  const gfx::Bars bars = v.middle_pan ? gfx::Bars::Hidden
+                         : record.pan_tool ? gfx::Bars::Always
+                                           : gfx::Bars::WhenNeeded;
+  // A width that only fills the view leaves room for the vertical bar
+  // instead of scrolling sideways by the bar's width.
+  float content_width = layout.content_width;
+  if (content_width <= avail.x && extent.height > avail.y && bars != gfx::Bars::Hidden)
+    content_width = std::max(avail.x - ImGui::GetStyle().ScrollbarSize, 1.0f);
+  record.content_size = {content_width, extent.height};
+  record.content_top = extent.top;
+
+  ImGui::SetNextWindowContentSize(ImVec2(content_width, std::max(extent.height, 1.0f)));
+  if (offsets.x || offsets.y) ImGui::SetNextWindowScroll(ImVec2(offsets.x.value_or(-1.0f), offsets.y.value_or(-1.0f)));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::BeginChild("area", ImVec2(std::max(avail.x, 64.0f), std::max(avail.y, 64.0f)), false,
+                    gfx::bar_flags(bars));
+  ImGui::PopStyleVar();
+  const ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const float sx = ImGui::GetScrollX(), sy = ImGui::GetScrollY();
+  const Rect visible{sx, sy, sx + window->InnerRect.GetWidth(), sy + window->InnerRect.GetHeight()};
+  canvas_show(record, visible);
+  const Point offset{ImGui::GetScrollX(), ImGui::GetScrollY()};
+  ImGui::EndChild();
+  ImGui::PopID();
+  const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+  v.last_page_area = {min.x, min.y, max.x, max.y};
+
+  record_edges(tab, record.visible_pages, offset.y, extent.height, avail.y);
+  scroll_settle(v, offset, time, repaint);
+}
+
+}  // namespace
+
+void empty_document_notice() { ImGui::TextUnformatted(i18n::tr(kNoPagesText).c_str()); }
+
+void clear_texture_map(App& app, ViewState& view) {
+  for (const std::string& name : view.dialog_textures) app.view_host.textures.free(name);
+  view.dialog_textures.clear();
+}
+
+void document_view(App& app, std::size_t index) {
+  if (index >= app.tabs.size()) return;
+  // 1. Palette; the one-frame scroll value is taken.
+  const theme::Palette palette = theme::palette();
+  const float one_frame_scroll = std::exchange(app.tabs[index].view.one_frame_scroll, 0.0f);
+
+  // 2. The find bar's hidden flag belongs to the find bar.
+
+  // 3. A requested close: the first tab of the same document closes, or asks.
+  if (app.tabs[index].view.close_requested) {
+    const std::uint64_t id = app.tabs[index].document_id;
+    for (std::size_t i = 0; i < app.tabs.size(); ++i) {
+      if (app.tabs[i].document_id != id) continue;
+      app.tabs[i].view.close_requested = false;
+      if (app.tab_has_unsaved_changes(i)) app.pending_close = PendingClose{id, false};
+      else app.close_tab(i);
+      return;
+    }
+  }
+  DocTab& tab = app.tabs[index];
+  ViewState& v = tab.view;
+
+  // 4. The engine's record of the document.
+  const engine::OpenDocument* document = app.session.find(tab.document_id);
+  if (!document) return;
+
+  // 5. The document has no colour of its own here yet: pages are white.
+  const ImU32 page_colour = IM_COL32_WHITE;
+
+  const auto& pages = document->inspection.pages;
+  tab.page_count = static_cast<std::uint32_t>(pages.size());
+  ImGui::PushID(static_cast<int>(tab.document_id == 0 ? 1 : tab.document_id));
+  ImGui::PushID(static_cast<int>(tab.document_id >> 32));
+
+  // 6. No pages: only the notice.
+  if (pages.empty()) {
+    v.middle_pan = false;
+    v.pan_busy = 0;
+    ImGui::BeginChild("empty-document");
+    empty_document_notice();
+    ImGui::EndChild();
+    ImGui::PopID();
+    ImGui::PopID();
+    return;
+  }
+
+  // 7. Preview textures of the dialog that keeps them, unless it is pending.
+  if (app.view_host.pending_dialog != std::uint8_t{20}) clear_texture_map(app, v);
+
+  // 8. Tool flags of the frame.
+  const ToolFlags flags = tool_flags(app.view_host);
+  (void)flags.form_group;
+
+  // 9. Information bars (their own step, later).
+
+  // 10. Interactivity.
+  const bool is_interactive = interactive(app);
+
+  // 11. The page grid replaces the page view (its own step, later).
+  if (tab.organize_view) {
+    ImGui::PopID();
+    ImGui::PopID();
+    return;
+  }
+
+  // 12. Available size, fit zoom, reading position.
+  const ImVec2 avail_v = ImGui::GetContentRegionAvail();
+  const ImVec2 area_min = ImGui::GetCursorScreenPos();
+  const Point avail{std::max(avail_v.x, 1.0f), std::max(avail_v.y, 1.0f)};
+  v.document_area_size = avail;
+  v.document_area = {area_min.x, area_min.y, area_min.x + avail.x, area_min.y + avail.y};
+  app.viewport_size = {avail.x, avail.y};
+  const float zoom_before = tab.zoom;
+  apply_fit_zoom(tab, pages, avail.x, avail.y);
+  keep_reading_position(tab, zoom_before, avail.x);
+
+  // 13. View input before the layout (its own step, later).
+
+  // 14. Rectangles and the current spread.
+  const float ppp = gfx::pixels_per_point();
+  const PageLayout layout = lay_out_pages(tab, pages, avail.x, avail.y, ppp);
+  v.page_heights.resize(pages.size());
+  for (std::size_t i = 0; i < pages.size(); ++i) v.page_heights[i] = pages[i].view_height;
+
+  // 15. Wheel flipping and wheel amounts (their own step, later).
+
+  // 16. The page-area record.
+  const double time = ImGui::GetTime();
+  PageAreaRecord record;
+  record.tab = &tab;
+  record.app = &app;
+  record.document = document;
+  record.pages = pages;
+  record.layout = layout.rects;
+  record.pixels_per_point = ppp;
+  record.time = time;
+  record.page_colour = page_colour;
+  record.shadow_colour = IM_COL32(0, 0, 0, 36);
+  record.frame_colour = gfx::to_imgui(palette.colors[5]);
+  record.tool = app.view_host.tool;
+  record.interaction_off = !is_interactive;
+  record.pan_tool = app.view_host.tool.tag == 1;
+  record.select_page_on_press = is_interactive;
+  record.correction.pending = {0, one_frame_scroll + std::exchange(v.pending_scroll_amount, 0.0f)};
+  record.correction.defer_first_two = v.auto_scroll_armed;
+  record.view_rect = v.document_area;
+  record.pointer_over = ImGui::IsMouseHoveringRect(area_min, ImVec2(v.document_area.max_x, v.document_area.max_y));
+  record.pointer_over_uncovered =
+      record.pointer_over && ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+  record.middle_pan = v.middle_pan;
+  record.tools_9_10 = app.view_host.tool.tag == 9 || app.view_host.tool.tag == 10;
+  record.text_tool = text_tool(app.view_host.tool.tag, app.view_host.tool.sub, app.view_host.form_preview);
+  record.field_editing = !app.view_host.form_preview;
+  record.modal = modal(app);
+  record.permissions = document_permissions(document);
+  record.comments_hidden = document->render_options.hide_comments;
+  record.comment_actions = record.permissions.comments && !record.comments_hidden;
+  record.form_model = document->form_model;
+  record.generation = document->edit_counter;
+  record.local_date = engine::current_local_date(app.session.clock);
+  record.date_text = date_text(record.local_date, app.date_format);
+  record.author = app.author;
+  if (record.form_model) upkeep_field_selection(v, *record.form_model, app.view_host.form_preview);
+
+  // 17. The page area.
+  page_area(app, tab, layout, record, avail, time);
+
+  // 18, 19. What the page drawing left for the view (their own steps, later).
+  ImGui::PopID();
+  ImGui::PopID();
+}
+
+}  // namespace quill::ui::view
