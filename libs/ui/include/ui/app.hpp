@@ -248,6 +248,8 @@ class App final : public shell::Application {
   bool window_size_checked = false;
   bool quitting = false;
   bool quit_prompt = false;
+  std::optional<bool> system_dark;   // the desktop's light or dark setting, when it reports one
+  std::optional<bool> visuals_dark;  // the look applied last; none before the first frame
 
   // ---- Hooks (installed by the application creator) ----
   std::function<std::vector<std::string>(const shell::FrameContext&)> open_drain;
@@ -302,6 +304,12 @@ class App final : public shell::Application {
   bool ensure_copy_allowed(std::uint64_t document_id);
   // Runs a command, turning a failure inside it into a status message.
   void run_command_guarded(const std::string& command);
+
+  // ---- Window chrome ----
+  // Stores the theme and applies the light or dark look it means now.
+  void set_theme(Theme value);
+  // Whether the dark look applies for the stored theme.
+  bool effective_dark() const;
 
   // ---- File dialogs ----
   // Starts the dialog, or queues it while another is open; false when it
