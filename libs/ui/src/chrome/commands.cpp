@@ -1,0 +1,62 @@
+#include "ui/chrome/commands.hpp"
+
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "platform/log.hpp"
+#include "ui/chrome/theme_menu.hpp"
+#include "ui/chrome/zoom_menu.hpp"
+#include "ui/theme/visuals.hpp"
+
+namespace quill::ui {
+
+bool App::effective_dark() const {
+  switch (theme) {
+    case Theme::Light: return false;
+    case Theme::Dark: return true;
+    case Theme::System: return system_dark.value_or(false);
+  }
+  return false;
+}
+
+void App::set_theme(Theme value) {
+  theme = value;
+  visuals_dark = effective_dark();
+  theme::apply_visuals(context ? context : ImGui::GetCurrentContext(), *visuals_dark);
+}
+
+}  // namespace quill::ui
+
+namespace quill::ui::chrome {
+
+bool run_known_command(App& app, const std::string& id) {
+  for (const ThemeChoice& choice : kThemeChoices) {
+    if (id == choice.command) {
+      app.set_theme(choice.value);
+      return true;
+    }
+  }
+  if (id == "app.preferences") {
+    app.active_dialog = DialogState{dialog_kind::Preferences, 0};
+    return true;
+  }
+  if (id == "app.about") {
+    app.active_dialog = DialogState{dialog_kind::About, 0};
+    return true;
+  }
+  // The view commands fall back to the application's handler; this is that
+  // handler, so they run without it here.
+  auto handler = std::exchange(app.command_handler, nullptr);
+  const bool ran = run_view_command(app, id);
+  app.command_handler = std::move(handler);
+  return ran;
+}
+
+void dispatch_command(App& app, const std::string& id) {
+  if (run_known_command(app, id)) return;
+  platform::log::warn("brightfolio", "the command {} is not available in this build", id);
+  app.set_status(fmt::format("“{}” isn't available in this version.", id));
+}
+
+}  // namespace quill::ui::chrome
