@@ -1,4 +1,5 @@
 #include "ui/app.hpp"
+#include "ui/theme/visuals.hpp"
 #include "ui/view/document_view.hpp"
 
 #include <GLFW/glfw3.h>
@@ -134,6 +135,10 @@ void App::logic(shell::FrameContext& frame) {
   // 6. results of queued opens
   drain_pending_opens();
   // 7. the interface environment (fonts, theme, scale, motion)
+  if (context && visuals_dark != effective_dark()) {
+    visuals_dark = effective_dark();
+    theme::apply_visuals(context, *visuals_dark);
+  }
   // 8. dropped files
   // 9. open requests, open failures and the single-instance hand-off
   drain_open_requests(frame);
