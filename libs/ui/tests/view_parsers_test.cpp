@@ -17,11 +17,11 @@ TEST(ViewParsers, ZoomPercent) {
 }
 
 TEST(ViewParsers, PageLayouts) {
-  EXPECT_EQ(parse_page_layout(" Two-Up "), (PageLayout{true, true}));
-  EXPECT_EQ(parse_page_layout("TWO-UP-SINGLE"), (PageLayout{true, false}));
-  EXPECT_EQ(parse_page_layout("two-page"), (PageLayout{true, false}));
-  EXPECT_EQ(parse_page_layout("single"), (PageLayout{false, false}));
-  EXPECT_EQ(parse_page_layout("continuous"), (PageLayout{false, true}));
+  EXPECT_EQ(parse_page_layout(" Two-Up "), (LayoutFlags{true, true}));
+  EXPECT_EQ(parse_page_layout("TWO-UP-SINGLE"), (LayoutFlags{true, false}));
+  EXPECT_EQ(parse_page_layout("two-page"), (LayoutFlags{true, false}));
+  EXPECT_EQ(parse_page_layout("single"), (LayoutFlags{false, false}));
+  EXPECT_EQ(parse_page_layout("continuous"), (LayoutFlags{false, true}));
   EXPECT_FALSE(parse_page_layout(""));
   EXPECT_FALSE(parse_page_layout("twoup"));
   EXPECT_EQ(page_layout_name({true, false}), "two-page");

@@ -24,7 +24,7 @@ std::string ascii_lower(std::string_view text) {
 
 struct LayoutName {
   std::string_view name;
-  PageLayout layout;
+  LayoutFlags layout;
 };
 
 constexpr std::array<LayoutName, 5> kLayouts{{
@@ -54,14 +54,14 @@ std::optional<float> parse_zoom_percent(std::string_view text) {
   return value / 100.0f;
 }
 
-std::optional<PageLayout> parse_page_layout(std::string_view text) {
+std::optional<LayoutFlags> parse_page_layout(std::string_view text) {
   const std::string name = ascii_lower(trim(text));
   for (const LayoutName& entry : kLayouts)
     if (entry.name == name) return entry.layout;
   return std::nullopt;
 }
 
-std::string_view page_layout_name(PageLayout layout) {
+std::string_view page_layout_name(LayoutFlags layout) {
   if (layout.two_page) return layout.continuous ? "two-up" : "two-page";
   return layout.continuous ? "continuous" : "single";
 }
