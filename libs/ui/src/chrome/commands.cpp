@@ -22,8 +22,13 @@ bool App::effective_dark() const {
 
 void App::set_theme(Theme value) {
   theme = value;
+  ImGuiContext* target = context ? context : ImGui::GetCurrentContext();
+  if (!target) {
+    visuals_dark.reset();  // the first frame applies it
+    return;
+  }
   visuals_dark = effective_dark();
-  theme::apply_visuals(context ? context : ImGui::GetCurrentContext(), *visuals_dark);
+  theme::apply_visuals(target, *visuals_dark);
 }
 
 }  // namespace quill::ui
