@@ -1,4 +1,5 @@
 #include "ui/app.hpp"
+#include "ui/chrome/view_strip.hpp"
 #include "ui/theme/visuals.hpp"
 #include "ui/view/document_view.hpp"
 
@@ -172,8 +173,12 @@ void App::ui(shell::FrameContext&) {
   }
   if (active_tab && *active_tab < tabs.size()) {
     const float status_height = status.text.empty() ? 0.0f : ImGui::GetTextLineHeightWithSpacing() + 8;
-    ImGui::BeginChild("document-area", ImVec2(0, -status_height));
+    ImGui::BeginChild("document-area", ImVec2(-chrome::kStripWidth, -status_height));
     view::document_view(*this, *active_tab);
+    ImGui::EndChild();
+    ImGui::SameLine(0, 0);
+    ImGui::BeginChild("right-panel", ImVec2(chrome::kStripWidth, -status_height));
+    chrome::right_panel_strip(*this);
     ImGui::EndChild();
   }
   if (password_prompt) {
