@@ -155,7 +155,11 @@ class App final : public shell::Application {
   std::vector<std::uint8_t> panel_requests;  // 1: the tools panel, 2: the document side panel
   std::optional<PanelKind> previous_right_panel;
   bool field_highlight_off = false;
-  std::optional<std::string> tools_side;  // "left" or "right": where the dock puts the tools panel
+  std::optional<std::string> tools_side;
+  bool full_screen = false;
+  std::optional<QuickTool> full_screen_tool;  // the tool set aside while in full screen
+  bool window_full_screen = false;            // what the window was last asked to be
+  std::array<int, 4> windowed_rect{};         // x, y, width, height before the window went full screen  // "left" or "right": where the dock puts the tools panel
   std::array<float, 2> viewport_size{};  // the canvas's size, set by the document view
   view::ViewHost view_host;               // the document views' tool and covering layers
 
@@ -327,6 +331,8 @@ class App final : public shell::Application {
   void choose_mode(WorkspaceMode value, bool reveal_tools);
   void select_tool_group(std::string_view id);
   bool wants_field_highlight() const;
+  // Full screen: the tool and every tab's view set aside, then restored.
+  void set_full_screen(bool on);
 
   // ---- File dialogs ----
   // Starts the dialog, or queues it while another is open; false when it
