@@ -46,6 +46,11 @@ bool run_known_command(App& app, const std::string& id) {
     app.active_dialog = DialogState{dialog_kind::Preferences, 0};
     return true;
   }
+  if (id == "view.full_screen") {
+    // The window follows on the next frame.
+    app.set_full_screen(!app.full_screen);
+    return true;
+  }
   if (id == "app.about") {
     app.active_dialog = DialogState{dialog_kind::About, 0};
     return true;
