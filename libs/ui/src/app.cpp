@@ -1,4 +1,5 @@
 #include "ui/app.hpp"
+#include "ui/chrome/full_screen.hpp"
 #include "ui/chrome/view_strip.hpp"
 #include "ui/theme/visuals.hpp"
 #include "ui/view/document_view.hpp"
@@ -147,6 +148,7 @@ void App::logic(shell::FrameContext& frame) {
   // 11. the automation control channel
   // 12. quitting, the close request, recovery snapshots and the file watch
   if (std::exchange(close_window_requested, false) && frame.window) glfwSetWindowShouldClose(frame.window, GLFW_TRUE);
+  chrome::sync_window_full_screen(*this, frame.window);
   // 13. the update check, printers and print jobs
   drain_background_results();
   // 14. unconsumed keys to commands
