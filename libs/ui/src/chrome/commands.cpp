@@ -51,7 +51,28 @@ bool run_known_command(App& app, const std::string& id) {
     app.set_full_screen(!app.full_screen);
     return true;
   }
-  if (id == "app.about") {
+  if (id == "file.clear_recent") {
+    app.recent_files.clear();
+    return true;
+  }
+  if (app.active_tab && (id == "file.save" || id == "file.save_as")) {
+    app.save_tab(*app.active_tab, id == "file.save_as");
+    return true;
+  }
+  if (app.active_tab && id == "file.close") {
+    app.request_close_tab(*app.active_tab);
+    return true;
+  }
+  if (app.active_tab && id == "edit.copy") {
+    app.copy_selected_text(*app.active_tab);
+    return true;
+  }
+  if (app.active_tab && (id == "view.next_tab" || id == "view.previous_tab") && !app.tabs.empty()) {
+    const std::size_t n = app.tabs.size();
+    app.active_tab = (*app.active_tab + (id == "view.next_tab" ? 1 : n - 1)) % n;
+    return true;
+  }
+  if (id == "app.about" || id == "help.about") {
     app.active_dialog = DialogState{dialog_kind::About, 0};
     return true;
   }
