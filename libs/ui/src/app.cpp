@@ -1,5 +1,7 @@
 #include "ui/app.hpp"
 #include "ui/chrome/full_screen.hpp"
+#include "ui/chrome/menu_bar.hpp"
+#include "ui/theme/palette.hpp"
 #include "ui/chrome/view_strip.hpp"
 #include "ui/theme/visuals.hpp"
 #include "ui/view/document_view.hpp"
@@ -159,6 +161,10 @@ void App::logic(shell::FrameContext& frame) {
 }
 
 void App::ui(shell::FrameContext&) {
+  if (ImGui::BeginMainMenuBar()) {
+    chrome::menu_bar(*this, theme::palette().colors[8]);
+    ImGui::EndMainMenuBar();
+  }
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(viewport->WorkPos);
   ImGui::SetNextWindowSize(viewport->WorkSize);
