@@ -168,9 +168,12 @@ void App::ui(shell::FrameContext&) {
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(viewport->WorkPos);
   ImGui::SetNextWindowSize(viewport->WorkSize);
+  // The window that fills the viewport has square corners; floating ones keep the theme's.
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
   ImGui::Begin("PDF Quillora", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoBringToFrontOnFocus);
+  ImGui::PopStyleVar();
   if (startup_notice) ImGui::TextWrapped("%s", startup_notice->c_str());
   // Until the tab strip is drawn, the tabs are listed above the active one.
   for (std::size_t i = 0; tabs.size() > 1 && i < tabs.size(); ++i) {
