@@ -6,6 +6,7 @@
 
 #include "platform/log.hpp"
 #include "ui/chrome/theme_menu.hpp"
+#include "ui/chrome/tool_names.hpp"
 #include "ui/chrome/zoom_menu.hpp"
 #include "ui/theme/visuals.hpp"
 
@@ -49,6 +50,15 @@ bool run_known_command(App& app, const std::string& id) {
   if (id == "view.full_screen") {
     // The window follows on the next frame.
     app.set_full_screen(!app.full_screen);
+    return true;
+  }
+  if (const auto code = comments::comment_tool_from_id(id)) {
+    app.quick_tool = QuickTool{QuickToolKind::Comment, *code};
+    app.last_comment_tool[comments::comment_tool_group(*code)] = *code;
+    return true;
+  }
+  if (const auto code = fill_sign::tool_from_id(id)) {
+    app.quick_tool = QuickTool{QuickToolKind::FillSign, *code};
     return true;
   }
   if (id == "file.clear_recent") {
