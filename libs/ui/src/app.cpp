@@ -1,6 +1,7 @@
 #include "ui/app.hpp"
 #include "ui/chrome/full_screen.hpp"
 #include "ui/chrome/menu_bar.hpp"
+#include "ui/chrome/tool_rail.hpp"
 #include "ui/theme/palette.hpp"
 #include "ui/chrome/view_strip.hpp"
 #include "ui/theme/visuals.hpp"
@@ -184,6 +185,10 @@ void App::ui(shell::FrameContext&) {
   }
   if (active_tab && *active_tab < tabs.size()) {
     const float status_height = status.text.empty() ? 0.0f : ImGui::GetTextLineHeightWithSpacing() + 8;
+    ImGui::BeginChild("tool-rail", ImVec2(chrome::kRailWidth, -status_height));
+    chrome::tool_rail(*this);
+    ImGui::EndChild();
+    ImGui::SameLine(0, 0);
     ImGui::BeginChild("document-area", ImVec2(-chrome::kStripWidth, -status_height));
     view::document_view(*this, *active_tab);
     ImGui::EndChild();
