@@ -7,6 +7,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "ui/chrome/line_icons.hpp"
 #include "ui/chrome/tool_names.hpp"
 #include "ui/gfx/colors.hpp"
 #include "ui/i18n/text.hpp"
@@ -50,8 +51,8 @@ bool group_selected(const App& app, std::uint8_t group) {
          kCommentTools[app.quick_tool.parameter].group == group;
 }
 
-// A 32-point rail button: the icon's name as a short label until the icon
-// pictures are drawn, the selection filled in the accent's soft colour.
+// A 32-point rail button with its line icon, the selection filled in the
+// accent's soft colour.
 struct Click {
   bool primary = false, secondary = false;
 };
@@ -59,9 +60,11 @@ Click rail_button(const char* id, std::string_view icon, bool selected, const st
                   const theme::Palette& palette) {
   ImGui::SetCursorPosX((ImGui::GetWindowWidth() - 32) * 0.5f);
   if (selected) ImGui::PushStyleColor(ImGuiCol_Button, gfx::to_imgui(palette.colors[13]));
-  const std::string label = fmt::format("{}##{}", icon.substr(0, 2), id);
+  const std::string label = fmt::format("##{}", id);
+  const ImVec2 min = ImGui::GetCursorScreenPos();
   Click click;
   click.primary = ImGui::Button(label.c_str(), ImVec2(32, 32));
+  paint_icon(icon, min, 32, ImGui::GetColorU32(ImGuiCol_Text));
   click.secondary = ImGui::IsItemClicked(ImGuiMouseButton_Right);
   if (selected) ImGui::PopStyleColor();
   theme::delayed_tooltip(hover);

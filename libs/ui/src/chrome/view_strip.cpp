@@ -11,6 +11,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "ui/chrome/line_icons.hpp"
 #include "ui/chrome/view_parsers.hpp"
 #include "ui/chrome/zoom_menu.hpp"
 #include "ui/gfx/colors.hpp"
@@ -42,55 +43,6 @@ void clear_transient_scroll(DocTab& tab) {
 // Shortcut texts as the tooltips show them ("Ctrl" and "Shift" are words of the "key" context).
 std::string shortcut(std::string_view key, bool shift) {
   return fmt::format("{}+{}{}", i18n::tr("Ctrl"), shift ? i18n::tr("Shift") + "+" : std::string(), key);
-}
-
-// Our own line icons, since the interface icons are SVG the toolkit cannot draw.
-void paint_icon(std::string_view name, ImVec2 min, float side, ImU32 colour) {
-  ImDrawList* draw = ImGui::GetWindowDrawList();
-  const ImVec2 c(min.x + side * 0.5f, min.y + side * 0.5f);
-  const float r = side * 0.22f;
-  const float w = 1.5f;
-  auto line = [&](float x0, float y0, float x1, float y1) {
-    draw->AddLine(ImVec2(c.x + x0 * r, c.y + y0 * r), ImVec2(c.x + x1 * r, c.y + y1 * r), colour, w);
-  };
-  auto chevron = [&](float dx, float dy) {
-    // Pointing along (dx, dy).
-    const std::array<ImVec2, 3> points{ImVec2(c.x - dx * r * 0.5f - dy * r, c.y - dy * r * 0.5f - dx * r),
-                                       ImVec2(c.x + dx * r * 0.5f, c.y + dy * r * 0.5f),
-                                       ImVec2(c.x - dx * r * 0.5f + dy * r, c.y - dy * r * 0.5f + dx * r)};
-    draw->AddPolyline(points.data(), 3, colour, ImDrawFlags_None, w);
-  };
-  if (name == "zoom-in" || name == "zoom-out") {
-    draw->AddCircle(ImVec2(c.x - r * 0.2f, c.y - r * 0.2f), r, colour, 0, w);
-    line(0.5f, 0.5f, 1.3f, 1.3f);
-    line(-0.7f, -0.2f, 0.3f, -0.2f);
-    if (name == "zoom-in") line(-0.2f, -0.7f, -0.2f, 0.3f);
-  } else if (name == "chevron-up") {
-    chevron(0, -1);
-  } else if (name == "chevron-down") {
-    chevron(0, 1);
-  } else if (name == "chevron-left") {
-    chevron(-1, 0);
-  } else if (name == "chevron-right") {
-    chevron(1, 0);
-  } else if (name == "rotate-cw") {
-    draw->PathArcTo(c, r, -1.2f, 4.0f);
-    draw->PathStroke(colour, ImDrawFlags_None, w);
-    line(0.35f, -0.95f, 0.95f, -0.95f);
-    line(0.95f, -0.95f, 0.95f, -0.35f);
-  } else if (name == "maximize" || name == "maximize-2") {
-    const float k = name == "maximize" ? 1.0f : 0.6f;
-    draw->AddRect(ImVec2(c.x - r * k, c.y - r * k), ImVec2(c.x + r * k, c.y + r * k), colour, 2, 0, w);
-  } else if (name == "columns-2") {
-    draw->AddRect(ImVec2(c.x - r, c.y - r), ImVec2(c.x + r, c.y + r), colour, 2, 0, w);
-    line(0, -1, 0, 1);
-  } else if (name == "file-text") {
-    draw->AddRect(ImVec2(c.x - r * 0.8f, c.y - r), ImVec2(c.x + r * 0.8f, c.y + r), colour, 2, 0, w);
-    line(-0.4f, -0.2f, 0.4f, -0.2f);
-    line(-0.4f, 0.3f, 0.4f, 0.3f);
-  } else {
-    draw->AddRect(ImVec2(c.x - r, c.y - r), ImVec2(c.x + r, c.y + r), colour, 2, 0, w);
-  }
 }
 
 // A square icon button, centred across the strip; true when clicked.
