@@ -9,6 +9,7 @@
 
 #include "platform/folders.hpp"
 #include "platform/log.hpp"
+#include "ui/chrome/commands.hpp"
 #include "ui/portable.hpp"
 
 namespace quill::app {
@@ -87,6 +88,8 @@ std::expected<std::unique_ptr<ui::shell::Application>, std::string> app_creator(
   *args.creator_reached = true;
   // 2.
   auto app = std::make_unique<ui::App>();
+  // Commands run by their identifiers; those without a handler yet say so.
+  app->command_handler = ui::chrome::dispatch_command;
   // 3. The measurement preference of the system comes with the system-language probe; inches stay.
   // 4. Stored settings and window state.
   if (context.storage) {
@@ -133,7 +136,8 @@ std::expected<std::unique_ptr<ui::shell::Application>, std::string> app_creator(
   }
   // 12. Remembered options.
   for (const auto& [name, value] : args.options)
-    log::warn(kTarget, "--{} {}: unknown option {}", name, value, name);
+    if (auto applied = app->apply_option(name, value); !applied)
+      log::warn(kTarget, "--{} {}: {}", name, value, applied.error());
   // 13.
   return std::unique_ptr<ui::shell::Application>(std::move(app));
 }

@@ -88,12 +88,13 @@ TEST(Creator, SoftwareAdapterStatusAndHandOff) {
   ui::shell::HeadlessShell shell(800, 600);
   StartupArgs args;
   args.instance_inbox = std::make_shared<InstanceInbox>();
-  args.options = {{"theme", "dark"}};
+  args.options = {{"theme", "dark"}, {"rotate", "45"}, {"grid-zoom", "301"}};
   ui::shell::RendererInfo cpu;
   cpu.kind = ui::shell::RendererKind::Vulkan;
   cpu.device_type = ui::shell::DeviceType::Cpu;
   ASSERT_TRUE(shell.start([args](ui::shell::CreationContext& c) { return app_creator(args, c); }, nullptr, cpu));
   auto& record = static_cast<ui::App&>(shell.app());
+  EXPECT_EQ(record.theme, ui::Theme::Dark);  // the options that need a document only warn
   EXPECT_EQ(record.status.text,
             "PDF Quillora is drawing without a graphics processor, so it may be slow. Updating the graphics driver may "
             "help.");

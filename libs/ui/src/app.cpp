@@ -1,4 +1,10 @@
 #include "ui/app.hpp"
+#include "ui/chrome/full_screen.hpp"
+#include "ui/chrome/menu_bar.hpp"
+#include "ui/chrome/tool_rail.hpp"
+#include "ui/theme/palette.hpp"
+#include "ui/chrome/view_strip.hpp"
+#include "ui/theme/visuals.hpp"
 #include "ui/view/document_view.hpp"
 
 #include <GLFW/glfw3.h>
@@ -134,6 +140,10 @@ void App::logic(shell::FrameContext& frame) {
   // 6. results of queued opens
   drain_pending_opens();
   // 7. the interface environment (fonts, theme, scale, motion)
+  if (context && visuals_dark != effective_dark()) {
+    visuals_dark = effective_dark();
+    theme::apply_visuals(context, *visuals_dark);
+  }
   // 8. dropped files
   // 9. open requests, open failures and the single-instance hand-off
   drain_open_requests(frame);
@@ -141,6 +151,7 @@ void App::logic(shell::FrameContext& frame) {
   // 11. the automation control channel
   // 12. quitting, the close request, recovery snapshots and the file watch
   if (std::exchange(close_window_requested, false) && frame.window) glfwSetWindowShouldClose(frame.window, GLFW_TRUE);
+  chrome::sync_window_full_screen(*this, frame.window);
   // 13. the update check, printers and print jobs
   drain_background_results();
   // 14. unconsumed keys to commands
@@ -151,12 +162,19 @@ void App::logic(shell::FrameContext& frame) {
 }
 
 void App::ui(shell::FrameContext&) {
+  if (ImGui::BeginMainMenuBar()) {
+    chrome::menu_bar(*this, theme::palette().colors[8]);
+    ImGui::EndMainMenuBar();
+  }
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(viewport->WorkPos);
   ImGui::SetNextWindowSize(viewport->WorkSize);
+  // The window that fills the viewport has square corners; floating ones keep the theme's.
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
   ImGui::Begin("PDF Quillora", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoBringToFrontOnFocus);
+  ImGui::PopStyleVar();
   if (startup_notice) ImGui::TextWrapped("%s", startup_notice->c_str());
   // Until the tab strip is drawn, the tabs are listed above the active one.
   for (std::size_t i = 0; tabs.size() > 1 && i < tabs.size(); ++i) {
@@ -167,8 +185,16 @@ void App::ui(shell::FrameContext&) {
   }
   if (active_tab && *active_tab < tabs.size()) {
     const float status_height = status.text.empty() ? 0.0f : ImGui::GetTextLineHeightWithSpacing() + 8;
-    ImGui::BeginChild("document-area", ImVec2(0, -status_height));
+    ImGui::BeginChild("tool-rail", ImVec2(chrome::kRailWidth, -status_height));
+    chrome::tool_rail(*this);
+    ImGui::EndChild();
+    ImGui::SameLine(0, 0);
+    ImGui::BeginChild("document-area", ImVec2(-chrome::kStripWidth, -status_height));
     view::document_view(*this, *active_tab);
+    ImGui::EndChild();
+    ImGui::SameLine(0, 0);
+    ImGui::BeginChild("right-panel", ImVec2(chrome::kStripWidth, -status_height));
+    chrome::right_panel_strip(*this);
     ImGui::EndChild();
   }
   if (password_prompt) {

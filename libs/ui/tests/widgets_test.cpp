@@ -14,8 +14,8 @@ TEST(RowHighlight, Fills) {
   const auto palette = theme::light_palette();
   EXPECT_EQ(row_highlight_fill(palette, 0, 0, false).a, 0);  // nothing painted
   EXPECT_EQ(row_highlight_fill(palette, 0, 0, true), palette.colors[16]);
-  // lerp(#E3EDFD, #1B63E0, 0.16), each channel + 0.5 and truncated.
-  EXPECT_EQ(row_highlight_fill(palette, 1, 0, true), (Rgba8{195, 215, 248, 255}));
+  // lerp(#E3ECFD, #1B63E0, 0.16), each channel + 0.5 and truncated.
+  EXPECT_EQ(row_highlight_fill(palette, 1, 0, true), (Rgba8{195, 214, 248, 255}));
   EXPECT_EQ(row_highlight_fill(palette, 0.3f, 1, true), palette.colors[13]);
   EXPECT_EQ(row_highlight_fill(palette, 1, 1, false), palette.colors[12]);
   // Half faded in: every channel, alpha included, halved (premultiplied).

@@ -22,6 +22,7 @@
 #include <engine/session.hpp>
 
 #include "ui/background_work.hpp"
+#include "ui/chrome/quick_tool.hpp"
 #include "ui/files/file_watch.hpp"
 #include "ui/open_requests.hpp"
 #include "ui/open_worker.hpp"
@@ -145,7 +146,20 @@ class App final : public shell::Application {
   std::vector<std::string> pending_commands;
   WorkspaceMode mode = WorkspaceMode::All;
   std::optional<WorkspaceMode> start_mode;
-  std::string tool_group;
+  std::string tool_group;  // empty: no tool group shown
+  QuickTool quick_tool;
+  std::array<std::uint8_t, 3> last_comment_tool{0, 2, 6};  // note, highlight, ink
+  bool tools_expanded = false;
+  bool palette_open = false;
+  std::string palette_query;
+  std::vector<std::uint8_t> panel_requests;  // 1: the tools panel, 2: the document side panel
+  std::optional<PanelKind> previous_right_panel;
+  bool field_highlight_off = false;
+  std::optional<std::string> tools_side;
+  bool full_screen = false;
+  std::optional<QuickTool> full_screen_tool;  // the tool set aside while in full screen
+  bool window_full_screen = false;            // what the window was last asked to be
+  std::array<int, 4> windowed_rect{};         // x, y, width, height before the window went full screen  // "left" or "right": where the dock puts the tools panel
   std::array<float, 2> viewport_size{};  // the canvas's size, set by the document view
   view::ViewHost view_host;               // the document views' tool and covering layers
 
@@ -176,6 +190,7 @@ class App final : public shell::Application {
   std::optional<std::string> date_format;    // none: "m/d/yyyy"
   std::optional<std::string> date_language;
   std::string author;
+  bool hide_empty_highlight_hover = false;
   SignGraphic sign_graphic = SignGraphic::Name;
   std::vector<DigitalIdEntry> digital_ids;
   std::vector<CustomStamp> custom_stamps;
@@ -248,6 +263,8 @@ class App final : public shell::Application {
   bool window_size_checked = false;
   bool quitting = false;
   bool quit_prompt = false;
+  std::optional<bool> system_dark;   // the desktop's light or dark setting, when it reports one
+  std::optional<bool> visuals_dark;  // the look applied last; none before the first frame
 
   // ---- Hooks (installed by the application creator) ----
   std::function<std::vector<std::string>(const shell::FrameContext&)> open_drain;
@@ -302,6 +319,20 @@ class App final : public shell::Application {
   bool ensure_copy_allowed(std::uint64_t document_id);
   // Runs a command, turning a failure inside it into a status message.
   void run_command_guarded(const std::string& command);
+
+  // ---- Window chrome ----
+  // Stores the theme and applies the light or dark look it means now.
+  void set_theme(Theme value);
+  // Whether the dark look applies for the stored theme.
+  bool effective_dark() const;
+  // One named option (command line or control channel); an English error text.
+  std::expected<void, std::string> apply_option(std::string_view name, std::string_view value);
+  void set_mode(WorkspaceMode value);
+  void choose_mode(WorkspaceMode value, bool reveal_tools);
+  void select_tool_group(std::string_view id);
+  bool wants_field_highlight() const;
+  // Full screen: the tool and every tab's view set aside, then restored.
+  void set_full_screen(bool on);
 
   // ---- File dialogs ----
   // Starts the dialog, or queues it while another is open; false when it

@@ -137,6 +137,12 @@ struct DocTab {
   std::map<std::uint32_t, render::PageText> page_text;  // extracted so far
 
   bool organize_view = false;
+  bool field_highlight = true;
+  bool notice_dismissed = false;
+  float thumbnail_zoom = 1.0f;
+  // (page, index) of the selected comment, and whether the view should bring it into sight.
+  std::optional<std::array<std::uint32_t, 2>> selected_comment;
+  bool reveal_selected_comment = false;
   float grid_zoom = 1.0f;
   std::set<std::uint32_t> selected_pages;
   std::optional<std::uint32_t> selection_anchor;

@@ -19,9 +19,11 @@ struct Rgba8 {
 // highlight reads positions 11 to 14 and 16.
 struct Palette {
   std::array<Rgba8, 20> colors{};
+  std::uint8_t corner_radius = 6;
+  bool dark = false;
 };
 
-// The built-in light palette (the positions the highlight reads).
+// The built-in light palette.
 Palette light_palette();
 
 }  // namespace quill::ui::theme
