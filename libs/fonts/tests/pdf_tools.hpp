@@ -13,6 +13,8 @@
 
 #include <fmt/format.h>
 
+#include <testkit/pdf_file.hpp>
+
 namespace quill::fonts::test_support {
 
 inline bool have_tool(const char* tool) {
@@ -56,24 +58,9 @@ inline std::string read_file(const std::string& path) {
 }
 
 // A PDF file from object bodies numbered 1, 2, ...; object 1 must be the catalog.
-inline std::string build_pdf(const std::vector<std::string>& objects) {
-  std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(out.size());
-    out += fmt::format("{} 0 obj\n{}\nendobj\n", i + 1, objects[i]);
-  }
-  const std::size_t xref = out.size();
-  out += fmt::format("xref\n0 {}\n0000000000 65535 f \n", objects.size() + 1);
-  for (std::size_t offset : offsets) out += fmt::format("{:010} 00000 n \n", offset);
-  out += fmt::format("trailer\n<< /Size {} /Root 1 0 R >>\nstartxref\n{}\n%%EOF\n", objects.size() + 1, xref);
-  return out;
-}
+inline std::string build_pdf(const std::vector<std::string>& objects) { return testkit::assemble_pdf(objects); }
 
-// A stream object body with its /Length.
-inline std::string stream_object(const std::string& dict_entries, const std::string& data) {
-  return fmt::format("<< {} /Length {} >>\nstream\n{}\nendstream", dict_entries, data.size(), data);
-}
+using testkit::stream_object;
 
 // The x positions and right edges of the characters in `mutool draw -F stext` output, in order.
 struct StextChar {

@@ -10,6 +10,7 @@
 
 #include <cos/document.hpp>
 #include <cos/shared_bytes.hpp>
+#include <testkit/pdf_file.hpp>
 
 #include "inspect/mupdf_object_source.hpp"
 #include "render/document_structure.hpp"
@@ -35,29 +36,11 @@ struct PdfBuilder {
   }
   int next() const { return static_cast<int>(objects.size()) + 1; }
 
-  std::string build() const {
-    std::string out = "%PDF-" + version + "\n%\xE2\xE3\xCF\xD3\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-      offsets.push_back(out.size());
-      out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const std::size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t offset : offsets) {
-      char line[32];
-      std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-      out += line;
-    }
-    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " " + trailer + " >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return out;
-  }
+  std::string build() const { return testkit::assemble_pdf(objects, trailer, version); }
+
 };
 
-inline std::string stream_object(const std::string& dict_entries, const std::string& data) {
-  return "<< " + dict_entries + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
-}
+using testkit::stream_object;
 
 // A catalog (1), a page tree (2) and `pages` pages (3, 4, ...) of 612 x 792;
 // `page_extra` goes into every page dictionary, `catalog_extra` into the

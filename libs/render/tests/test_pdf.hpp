@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <cos/shared_bytes.hpp>
+#include <testkit/pdf_file.hpp>
 
 namespace quill::test {
 
@@ -24,26 +25,7 @@ struct TestPage {
   std::string resources = "<< /Font << /F1 3 0 R >> >>";
 };
 
-// A whole file of the given objects (numbered from 1) with a classic
-// cross-reference table; the trailer's /Root is object 1.
-inline std::string assemble_pdf(const std::vector<std::string>& objects) {
-  std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(out.size());
-    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::size_t offset : offsets) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-    out += line;
-  }
-  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return out;
-}
+using testkit::assemble_pdf;
 
 // One indirect object per entry; the trailer points at object 1.
 inline std::string build_pdf(const std::vector<TestPage>& pages, const std::vector<std::string>& extra_objects = {}) {
