@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
+#include "engine/edit_labels.hpp"
 
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <set>
 #include <utility>
 
 #include "edit_cycle_steps.hpp"
-#include "engine/edit_labels.hpp"
 
 namespace quill::engine {
 namespace {

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <crypt/security_handler.hpp>
 
@@ -76,7 +75,8 @@ std::string form_with_unlisted_widgets(int count) {
   for (int i = 0; i < count; ++i) annots += fmt::format("{} 0 R ", 4 + i);
   objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [" + annots + "] >>");
   for (int i = 0; i < count; ++i)
-    objects.push_back(fmt::format("<< /Type /Annot /Subtype /Widget /FT /Tx /T (f{}) /Rect [10 10 100 30] /P 3 0 R >>", i));
+    objects.push_back(
+        fmt::format("<< /Type /Annot /Subtype /Widget /FT /Tx /T (f{}) /Rect [10 10 100 30] /P 3 0 R >>", i));
   return assemble_pdf(objects);
 }
 
@@ -92,6 +92,10 @@ TEST(OpenDocument, FieldsMissingFromTheListAreNamedOnce) {
                    : "the form's /Fields list omits 2 fields; they were read from the page annotations";
     const auto& warnings = *record->document->warnings;
     EXPECT_NE(std::find(warnings.begin(), warnings.end(), expected), warnings.end()) << count;
+    // The widgets have no appearance: only the render service sees drawn ones.
+    EXPECT_NE(record->render_bytes, record->file_bytes);
+    EXPECT_TRUE(record->document->overlay.empty());
+    EXPECT_EQ(record->file_bytes, record->saved_bytes);
   }
 }
 
@@ -132,8 +136,7 @@ TEST(OpenDocument, FieldTextsFollowTheFormModel) {
 std::string inline_page_tree(const std::string& catalog_extra = "") {
   std::vector<std::string> objects = {"<< /Type /Catalog /Pages << /Type /Pages /Kids [2 0 R 3 0 R 4 0 R] /Count 3 >>" +
                                       catalog_extra + " >>"};
-  for (int i = 0; i < 3; ++i)
-    objects.push_back(fmt::format("<< /Type /Page /MediaBox [0 0 {} 400] >>", 300 + 100 * i));
+  for (int i = 0; i < 3; ++i) objects.push_back(fmt::format("<< /Type /Page /MediaBox [0 0 {} 400] >>", 300 + 100 * i));
   return assemble_pdf(objects);
 }
 
@@ -221,7 +224,8 @@ TEST_P(PasswordMatrix, OpensWithTheRightRights) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Handlers, PasswordMatrix,
-                         ::testing::Values("--encrypt u o 256 --", "--allow-weak-crypto --encrypt u o 128 --use-aes=n --",
+                         ::testing::Values("--encrypt u o 256 --",
+                                           "--allow-weak-crypto --encrypt u o 128 --use-aes=n --",
                                            "--allow-weak-crypto --encrypt u o 40 --"));
 
 }  // namespace

@@ -8,14 +8,13 @@
 // there to completion. Background jobs get shared, read-only parts of a
 // record (bytes, the render service's state), never the session.
 
+#include <cos/shared_bytes.hpp>
 #include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <cos/shared_bytes.hpp>
 
 #include "engine/clock.hpp"
 #include "engine/edit_label.hpp"
@@ -62,8 +61,7 @@ class Session {
   std::expected<void, Error> adopt_written_file(std::uint64_t id, cos::BufferPtr bytes,
                                                 std::optional<std::string> path);
   // As adopt_written_file, then no undo or redo can lead before the signature.
-  std::expected<void, Error> adopt_signed_file(std::uint64_t id, cos::BufferPtr bytes,
-                                               std::optional<std::string> path);
+  std::expected<void, Error> adopt_signed_file(std::uint64_t id, cos::BufferPtr bytes, std::optional<std::string> path);
 
   // ---- View state: no edit, no undo step ----
   // True when the switch changed and a new render service was built.
