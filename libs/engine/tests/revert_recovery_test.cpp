@@ -134,3 +134,36 @@ TEST(RecoverySnapshots, EachChangedDocumentOncePerChange) {
 
 }  // namespace
 }  // namespace quill::engine
+
+namespace quill::engine {
+namespace {
+
+struct Settings {
+  int level = 0;
+};
+
+TEST(OptimizeJob, CarriesACopyAndTheCallersValues) {
+  Session session;
+  session.clock.now = [] { return std::int64_t{0}; };
+  EXPECT_EQ(session.prepare_optimize_job(9, Settings{}, {}).error().message(), "no such document");
+  auto id = open_into(session, three_page_pdf());
+  ASSERT_TRUE(id);
+  auto job = session.prepare_optimize_job(*id, Settings{3}, {1, 4});
+  ASSERT_TRUE(job) << job.error().message();
+  EXPECT_EQ(job->settings.level, 3);
+  EXPECT_EQ(job->hidden_kinds, (std::vector<std::uint8_t>{1, 4}));
+  EXPECT_EQ(job->write_options.modification_date, "D:19700101000000Z");
+  EXPECT_EQ(job->document.file, session.find(*id)->file_bytes);
+
+  OpenDocument& record = *session.find(*id);
+  record.document.reset();
+  record.not_editable_reason = "damaged";
+  EXPECT_EQ(session.prepare_optimize_job(*id, Settings{}, {}).error().message(),
+            "this document can't be edited: damaged");
+  // The signed check comes first, also without a document.
+  record.signatures = std::make_shared<const SignatureList>(SignatureList{{"Sig1", {5, 0}, true}});
+  EXPECT_TRUE(std::holds_alternative<Error::SignedDocument>(session.prepare_optimize_job(*id, Settings{}, {}).error().value));
+}
+
+}  // namespace
+}  // namespace quill::engine

@@ -22,6 +22,7 @@
 #include "engine/error.hpp"
 #include "engine/layer_visibility.hpp"
 #include "engine/open_document.hpp"
+#include "engine/optimize_job.hpp"
 #include "engine/recovery_snapshot.hpp"
 
 namespace quill::engine {
@@ -77,6 +78,17 @@ class Session {
   std::expected<void, Error> revert_to_saved(std::uint64_t id);
   // Each modified document once per change since the last call.
   std::vector<RecoveryCandidate> take_recovery_candidates();
+  // A working copy for a complete rewrite by the optimiser; refused first of
+  // all for a signed document.
+  template <class Settings>
+  std::expected<OptimizeJob<Settings>, Error> prepare_optimize_job(std::uint64_t id, Settings settings,
+                                                                   std::vector<std::uint8_t> hidden_kinds) const {
+    auto work = prepare_optimize_work(id, std::move(hidden_kinds));
+    if (!work) return std::unexpected(work.error());
+    return OptimizeJob<Settings>{std::move(*work), std::move(settings)};
+  }
+  std::expected<OptimizeWork, Error> prepare_optimize_work(std::uint64_t id,
+                                                           std::vector<std::uint8_t> hidden_kinds) const;
 
   // "By {author} at 3:07 pm, Jan 05, 2026" in the local time of the clock.
   std::string signature_by_line(std::string_view author) const;
