@@ -2,11 +2,13 @@
 
 #include "engine/session.hpp"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <ctime>
 
 #include <cos/pdf_date.hpp>
+#include <cos/utf8.hpp>
 #include <fmt/format.h>
 
 namespace quill::engine {
@@ -63,7 +65,23 @@ LocalFields local_fields(const ClockHooks& clock) {
           digits(rest.substr(10, 2))};
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// The text without Unicode white space at either end.
+std::string_view trimmed(std::string_view text) {
+  std::size_t start = text.size(), end = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t at = pos;
+    if (!is_white_space(cos::utf8::next(text, pos))) {
+      start = std::min(start, at);
+      end = pos;
+    }
+  }
+  return start < end ? text.substr(start, end - start) : std::string_view();
+}
 
 }  // namespace
 
@@ -75,8 +93,7 @@ std::string signature_by_line(const ClockHooks& clock, std::string_view author) 
   const char* half = f.hour < 12 ? "am" : "pm";
   const char* month = months[f.month == 0 ? 0 : f.month > 12 ? 11 : f.month - 1];
 
-  while (!author.empty() && is_blank(author.front())) author.remove_prefix(1);
-  while (!author.empty() && is_blank(author.back())) author.remove_suffix(1);
+  author = trimmed(author);
   std::string text = author.empty() ? std::string() : fmt::format("By {} ", author);
   text += fmt::format("at {}:{:02} {}, {} {:02}, {}", hour, f.minute, half, month, f.day, f.year);
   return text;

@@ -62,6 +62,7 @@ TEST(SignatureByLine, TwelveHourClockAndAuthor) {
   const std::int64_t local = 1767625620;
   EXPECT_EQ(signature_by_line(fixed_clock(local, 3600), " Ann Lee "), "By Ann Lee at 3:07 pm, Jan 05, 2026");
   EXPECT_EQ(signature_by_line(fixed_clock(local, std::nullopt), "  "), "at 3:07 pm, Jan 05, 2026");
+  EXPECT_EQ(signature_by_line(fixed_clock(local, 0), "\u3000Ann\u00A0"), "By Ann at 3:07 pm, Jan 05, 2026");
   EXPECT_EQ(signature_by_line(fixed_clock(local - 15 * 3600 - 7 * 60, 0), ""), "at 12:00 am, Jan 05, 2026");
   EXPECT_EQ(signature_by_line(fixed_clock(local - 3 * 3600 - 7 * 60, -18000), "A"), "By A at 12:00 pm, Jan 05, 2026");
 
