@@ -14,9 +14,11 @@ struct EngineSlot {
   std::shared_ptr<const ocr::Engine> engine;
 };
 
+// Never destroyed: Tesseract's own caches are static objects made during the
+// first load, so they would be torn down before a static slot at exit.
 EngineSlot& engine_slot() {
-  static EngineSlot slot;
-  return slot;
+  static EngineSlot* slot = new EngineSlot;
+  return *slot;
 }
 
 bool blank(const std::string& text) {
