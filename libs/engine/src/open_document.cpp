@@ -9,6 +9,7 @@
 #include <crypt/security_handler.hpp>
 #include <render/inspect_document.hpp>
 
+#include "engine/layer_visibility.hpp"
 #include "engine/limits.hpp"
 #include "failure_guard.hpp"
 #include "open_steps.hpp"
@@ -133,7 +134,7 @@ std::expected<OpenDocument, OpenError> open_document(const OpenOptions& options,
   }
   record.rendering_password = rendering_password;
   if (rendering_password) record.render_options.password = std::make_shared<const std::string>(*rendering_password);
-  record.render_options.layers = std::make_shared<const std::vector<LayerState>>();
+  record.render_options.layers = layer_states(record.inspection);
   record.render_service = make_render_service(record.render_bytes, record.render_options);
 
   if (document) {

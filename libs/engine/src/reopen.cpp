@@ -4,6 +4,7 @@
 #include <render/inspect_document.hpp>
 
 #include "engine/edit_op.hpp"
+#include "engine/layer_visibility.hpp"
 #include "engine/open_document.hpp"
 #include "open_steps.hpp"
 
@@ -78,6 +79,7 @@ std::expected<void, Error> OpenDocument::reopen(bool clear_text_edit_cache) {
   }
   add_notices(fresh->notes, notices);
   inspection = std::move(*fresh);
+  render_options.layers = layer_states(inspection);
   fonts_stale = false;
 
   build_form_state(*this, *document);
