@@ -1,3 +1,7 @@
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 #include "redact/apply.hpp"
@@ -153,6 +157,26 @@ TEST(Apply, PageListLimitsTheMarks) {
   EXPECT_TRUE(redact::apply_redactions(copy, std::span<const std::size_t>(other))
                   .error()
                   .is<redact::RedactError::NoMarks>());
+}
+
+}  // namespace
+
+namespace {
+
+// The test-only driver: applies the marks of QUILL_REDACT_INPUT and writes
+// QUILL_REDACT_OUTPUT with a full rewrite, for checks with outside tools.
+TEST(ApplyDriver, FileFromTheEnvironment) {
+  const char* input = std::getenv("QUILL_REDACT_INPUT");
+  const char* output = std::getenv("QUILL_REDACT_OUTPUT");
+  if (input == nullptr || output == nullptr) GTEST_SKIP() << "no input named";
+  std::ifstream in(input, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  cos::Document doc = load_bytes(bytes);
+  auto report = apply_on_copy(doc);
+  ASSERT_TRUE(report.has_value()) << report.error().message();
+  const cos::Buffer saved = save_full(doc);
+  std::ofstream out(output, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(saved.data()), static_cast<std::streamsize>(saved.size()));
 }
 
 }  // namespace
