@@ -180,3 +180,60 @@ TEST(ApplyDriver, FileFromTheEnvironment) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two pages sharing one content stream; a mark on the first.
+std::map<std::uint32_t, std::string> two_pages(const std::string& mark_entries, const std::string& extra_annots = "",
+                                               const std::string& catalog_extra = "") {
+  return {
+      {1, "<< /Type /Catalog /Pages 2 0 R " + catalog_extra + " >>"},
+      {2, "<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 2 /Resources << /Font << /F1 4 0 R >> >> >>"},
+      {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R /Annots [10 0 R " + extra_annots +
+              "] >>"},
+      {4, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
+      {5, stream_text("", "BT /F1 12 Tf 72 700 Td (SECRET) Tj ET")},
+      {6, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R >>"},
+      {10, "<< /Type /Annot /Subtype /Redact /Rect [60 690 200 715] " + mark_entries + " >>"},
+      {11, "<< /Type /Annot /Subtype /Text /Rect [200 690 220 715] /Contents (touching) >>"},
+      {12, "<< /Type /Annot /Subtype /Text /Rect [199.9 690 220 715] /Contents (overlapping) >>"},
+      {13, "<< /XFA 14 0 R /Fields [] >>"},
+      {14, stream_text("", "<xdp>SECRET</xdp>")},
+  };
+}
+
+TEST(Apply, SharedContentStaysForTheOtherPageAndEdgesOnlyTouch) {
+  cos::Document doc = make_document(two_pages("", "11 0 R 12 0 R"));
+  auto report = apply_on_copy(doc);
+  ASSERT_TRUE(report.has_value()) << report.error().message();
+  EXPECT_TRUE(report->overlay_streams.empty());  // no fill, no overlay
+  EXPECT_EQ(report->comments_removed, 1u);
+  const auto list = pages(doc);
+  const cos::Dictionary first = page_dictionary(doc, list[0].id);
+  const cos::Dictionary second = page_dictionary(doc, list[1].id);
+  EXPECT_NE(first.get("Contents")->as_array()->at(0).as_reference(), (cos::ObjectId{5, 0}));
+  EXPECT_EQ(second.get("Contents")->as_reference(), (cos::ObjectId{5, 0}));
+  const cos::Array annots = *first.get("Annots")->as_array();
+  ASSERT_EQ(annots.size(), 1u);
+  EXPECT_EQ(annots[0].as_reference(), (cos::ObjectId{11, 0}));
+}
+
+TEST(Apply, OverlayTextMayHoldLineBreaks) {
+  cos::Document doc = make_document(two_pages("/IC [1 0 0] /OverlayText (a\\nb\\tc)"));
+  auto report = apply_on_copy(doc);
+  ASSERT_TRUE(report.has_value()) << report.error().message();
+  EXPECT_EQ(report->overlay_streams.size(), 1u);
+}
+
+TEST(Apply, XfaDataLeavesStaticFormsAndDynamicFormsRefuse) {
+  cos::Document doc = make_document(two_pages("", "", "/AcroForm 13 0 R"));
+  ASSERT_TRUE(apply_on_copy(doc).has_value());
+  EXPECT_FALSE(doc.get_dictionary(cos::Object::reference(13))->contains_key("XFA"));
+
+  cos::Document dynamic = make_document(two_pages("", "", "/AcroForm 13 0 R /NeedsRendering true"));
+  const cos::DocumentCheckpoint before = dynamic.checkpoint();
+  EXPECT_EQ(apply_on_copy(dynamic).error().message(), "this dynamic XFA form can't be converted yet");
+  EXPECT_TRUE(before.matches(dynamic));
+}
+
+}  // namespace
