@@ -43,7 +43,8 @@ struct Recorded {
 }  // namespace
 
 ResourcesHolder resources_holder(const cos::Document& document, cos::ObjectId page) {
-  const cos::Dictionary* dict = dictionary_of(document.get_object(page.number));
+  const cos::ObjectPtr object = document.get_object(page.number);
+  const cos::Dictionary* dict = dictionary_of(object);
   if (dict == nullptr) return {};
   auto parent = dict->get_reference("Parent");
   if (!parent) return {};
@@ -70,13 +71,15 @@ std::expected<void, cos::Error> localize_page_resources(cos::Document& document,
     const cos::Object* inherited_entry = entry.dictionary.get("Resources");
     if (inherited_entry == nullptr) continue;
     const cos::Object inherited = *inherited_entry;
-    const cos::Dictionary* own = dictionary_of(document.get_object(entry.id.number));
+    const cos::ObjectPtr page_object = document.get_object(entry.id.number);
+    const cos::Dictionary* own = dictionary_of(page_object);
     if (own == nullptr || own->contains_key("Resources")) continue;
 
     std::optional<cos::Object> value;
     const ResourcesHolder holder = resources_holder(document, entry.id);
     if (holder.kind == ResourcesHolder::Kind::Found) {
-      const cos::Dictionary* node = dictionary_of(document.get_object(holder.ancestor.number));
+      const cos::ObjectPtr ancestor = document.get_object(holder.ancestor.number);
+      const cos::Dictionary* node = dictionary_of(ancestor);
       const cos::Object* held = node == nullptr ? nullptr : node->get("Resources");
       if (held != nullptr && held->eq(inherited)) {
         if (auto it = holders.find(holder.ancestor); it != holders.end()) {
@@ -104,7 +107,8 @@ std::expected<void, cos::Error> localize_page_resources(cos::Document& document,
   std::set<cos::ObjectId> keep;
   for (const measure::PageEntry& entry : measure::page_list(document)) {
     if (!entry.dictionary.contains_key("Resources")) continue;
-    const cos::Dictionary* own = dictionary_of(document.get_object(entry.id.number));
+    const cos::ObjectPtr page_object = document.get_object(entry.id.number);
+    const cos::Dictionary* own = dictionary_of(page_object);
     if (own == nullptr || own->contains_key("Resources")) continue;
     const ResourcesHolder holder = resources_holder(document, entry.id);
     if (holder.kind == ResourcesHolder::Kind::Found) {

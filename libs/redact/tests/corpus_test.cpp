@@ -168,7 +168,7 @@ TEST(Corpus, ApplyingAMarkOnTheFirstPage) {
     if (page_dict == nullptr) continue;
     cos::Array annots;
     if (const cos::Object* existing = page_dict->get("Annots"))
-      if (const cos::Array* items = copy.resolve(*existing)->as_array()) annots = *items;
+      if (const cos::ObjectPtr items = copy.resolve(*existing); items->as_array() != nullptr) annots = *items->as_array();
     annots.push_back(cos::Object::reference(number));
     page_dict->set("Annots", cos::Object(std::move(annots)));
     copy.set_object(page_id.number, page_id.generation, std::move(page));

@@ -169,7 +169,8 @@ TEST(Marks, ClearLeavesPagesWithoutMarksAndWritesEmptyArrays) {
   // The first page still holds its mark through the indirect array.
   EXPECT_EQ(redact::read_marks(doc).marks.size(), 1u);
   EXPECT_TRUE(doc.get_dictionary(cos::Object::reference(3))->get("Annots")->is_reference());
-  const cos::Object* annots = doc.get_dictionary(cos::Object::reference(4))->get("Annots");
+  const cos::Dictionary second_page = *doc.get_dictionary(cos::Object::reference(4));
+  const cos::Object* annots = second_page.get("Annots");
   ASSERT_TRUE(annots->is_array());
   EXPECT_TRUE(annots->as_array()->empty());
   EXPECT_FALSE(before.matches(doc));
