@@ -237,3 +237,38 @@ TEST(Apply, XfaDataLeavesStaticFormsAndDynamicFormsRefuse) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first revision holds the secret; an incremental update follows.
+std::string with_incremental_update(const std::string& first) {
+  const std::size_t prev = first.rfind("startxref\n") + 10;
+  const std::string prev_offset = first.substr(prev, first.find('\n', prev) - prev);
+  std::string out = first;
+  const std::size_t object = out.size();
+  out += "18 0 obj\n<< /Type /Annot /Subtype /Square /Rect [400 100 450 150] /Contents (updated) >>\nendobj\n";
+  const std::size_t xref = out.size();
+  out += fmt::format("xref\n18 1\n{:010} 00000 n \ntrailer\n<< /Size 32 /Root 1 0 R /Prev {} >>\nstartxref\n{}\n%%EOF\n",
+                     object, prev_offset, xref);
+  return out;
+}
+
+TEST(Apply, EarlierRevisionsLeaveTheFile) {
+  const std::string bytes = with_incremental_update(pdf_text(fixture_objects()));
+  cos::Document doc = load_bytes(bytes);
+  ASSERT_TRUE(apply_on_copy(doc).has_value());
+  const cos::Buffer saved = save_full(doc);
+  const std::string text(saved.begin(), saved.end());
+  std::size_t startxrefs = 0;
+  for (std::size_t at = text.find("startxref"); at != std::string::npos; at = text.find("startxref", at + 1))
+    ++startxrefs;
+  EXPECT_EQ(startxrefs, 1u);
+  EXPECT_EQ(text.find("/Prev"), std::string::npos);
+  EXPECT_EQ(text.find("SECRET"), std::string::npos);
+  cos::Document reloaded = load_bytes(text);
+  const std::string all = all_text(reloaded);
+  EXPECT_EQ(all.find("SECRET"), std::string::npos);
+  EXPECT_NE(all.find("updated"), std::string::npos);
+}
+
+}  // namespace
