@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "redact/apply.hpp"
+#include "redact/marks.hpp"
 #include "redact/xobjects.hpp"
 #include "redact/optional_content.hpp"
 #include "redact_fixture.hpp"
@@ -130,4 +132,79 @@ TEST(Corpus, HiddenLayersAndHiddenTextGo) {
           .write(reinterpret_cast<const char*>(saved->data()), static_cast<std::streamsize>(saved->size()));
     }
   }
+}
+
+// Every file gets a mark across the top of its first page, applied on a
+// copy: it succeeds, leaving nothing under the mark and a file that loads
+// again, or it refuses and the original stays as it was.
+TEST(Corpus, ApplyingAMarkOnTheFirstPage) {
+  if (!fs::exists(corpus())) GTEST_SKIP() << "no corpus";
+  const char* only = std::getenv("QUILL_REDACT_CORPUS_ONLY");
+  std::size_t applied = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(corpus())) {
+    if (entry.path().extension() != ".pdf") continue;
+    if (only != nullptr && entry.path().string().find(only) == std::string::npos) continue;
+    auto doc = load_file(entry.path());
+    if (!doc) continue;
+    auto list = organize::page_tree_walk(*doc);
+    if (!list || list->empty()) continue;
+    const Rect box = media_box(*doc, (*list)[0]);
+    const double w = box[2] - box[0];
+    const double h = box[3] - box[1];
+    const Rect area{box[0] + w * 0.05, box[1] + h * 0.8, box[0] + w * 0.6, box[1] + h * 0.95};
+
+    cos::Document copy = doc->clone();
+    cos::Dictionary mark;
+    mark.set("Type", cos::Object::new_name("Annot"));
+    mark.set("Subtype", cos::Object::new_name("Redact"));
+    mark.set("Rect", cos::Object(cos::Array{cos::Object(area[0]), cos::Object(area[1]), cos::Object(area[2]),
+                                            cos::Object(area[3])}));
+    mark.set("IC", cos::Object(cos::Array{cos::Object(0), cos::Object(0), cos::Object(0)}));
+    mark.set("OverlayText", cos::Object::new_string("(b)(6)"));
+    const std::uint32_t number = copy.add_object(cos::Object(std::move(mark)));
+    const cos::ObjectId page_id = (*list)[0].id;
+    cos::Object page = copy.get_object(page_id.number)->clone();
+    cos::Dictionary* page_dict = page.as_dictionary_mut();
+    if (page_dict == nullptr) continue;
+    cos::Array annots;
+    if (const cos::Object* existing = page_dict->get("Annots"))
+      if (const cos::ObjectPtr items = copy.resolve(*existing); items->as_array() != nullptr) annots = *items->as_array();
+    annots.push_back(cos::Object::reference(number));
+    page_dict->set("Annots", cos::Object(std::move(annots)));
+    copy.set_object(page_id.number, page_id.generation, std::move(page));
+    const cos::DocumentCheckpoint before = copy.checkpoint();
+
+    cos::Document attempt = copy.clone();
+    auto report = redact::apply_redactions(attempt);
+    if (!report) {
+      EXPECT_TRUE(before.matches(copy)) << entry.path();
+      continue;
+    }
+    ++applied;
+    EXPECT_TRUE(redact::read_marks(attempt).marks.empty()) << entry.path();
+    auto saved = attempt.write_full({});
+    ASSERT_TRUE(saved) << entry.path();
+    auto reloaded = cos::Document::load(std::make_shared<const cos::Buffer>(std::move(*saved)),
+                                        cos::SecuritySource::none());
+    ASSERT_TRUE(reloaded) << entry.path();
+    auto pages_after = organize::page_tree_walk(*reloaded);
+    ASSERT_TRUE(pages_after && !pages_after->empty()) << entry.path();
+    // The dry run over the page without its overlay, whose text lies inside the mark.
+    const cos::Dictionary first = page_dictionary(*reloaded, (*pages_after)[0].id);
+    auto content = redact::page_content_streams(*reloaded, first, 0);
+    ASSERT_TRUE(content) << entry.path();
+    std::vector<cos::Bytes> pieces;
+    for (std::size_t i = 0; i < content->streams.size(); ++i) {
+      const cos::ObjectPtr stream = reloaded->resolve(content->streams[i]);
+      const cos::Dictionary* dict = stream->dictionary_or_stream_dict();
+      if (dict != nullptr && dict->contains_key("BFMark")) continue;
+      pieces.push_back(content->pieces[i]);
+    }
+    redact::ApplyReport scratch;
+    redact::RewriteState state({area}, true, scratch);
+    const auto result = redact::redact_rewrite_content(*reloaded, state, pieces, page_resources(*reloaded, (*pages_after)[0]),
+                                                       redact::GraphicsState::initial());
+    EXPECT_EQ(result.found, 0u) << entry.path();
+  }
+  EXPECT_GT(applied, 0u);
 }
