@@ -1,8 +1,7 @@
 // Rasterising 100 pages at scale 2 through the render service with 15 workers
-// against 1 worker (the target is 12x). The workers share one parse: loading a
-// page and recording its display list run one at a time under the parse's
-// lock, rasterising runs in parallel, so the speed-up is bounded by the share
-// of the page's time spent recording it.
+// against 1 worker (the target is 12x). The workers share one parse, each in
+// a MuPDF document and context of its own, so loading, recording and
+// rasterising all run in parallel.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

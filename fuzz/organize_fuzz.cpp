@@ -10,6 +10,9 @@
 #include "organize/bookmark_listing.hpp"
 #include "organize/boxes.hpp"
 #include "organize/delete_pages.hpp"
+#include "organize/insert_from_file.hpp"
+#include "organize/page_copies.hpp"
+#include "organize/page_form.hpp"
 #include "organize/page_labels.hpp"
 #include "organize/page_tree.hpp"
 
@@ -26,6 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)organize::list_bookmarks(*doc, organize::no_take_limit, 0, 1000);
   (void)organize::recover_page_tree(*doc);
   std::uint64_t first[] = {0};
+  {
+    cos::Document target = cos::Document::new_empty();
+    (void)organize::insert_pages_from_file(target, *doc, "f.pdf", first, 0, false);
+    (void)organize::page_as_form_xobject(target, *doc, 0);
+  }
+  (void)organize::duplicate_pages(*doc, first);
   (void)organize::delete_pages(*doc, first);
   return 0;
 }

@@ -17,6 +17,11 @@ std::optional<Matrix> matrix_from_operands(std::span<const cos::Object> operands
   return matrix;
 }
 
+std::optional<Matrix> operands_matrix(std::span<const cos::Object> operands) {
+  if (operands.size() < 6) return std::nullopt;
+  return matrix_from_operands(operands.subspan(operands.size() - 6));
+}
+
 Rect transform_bbox(const Matrix& m, const Rect& rect) {
   constexpr double largest = std::numeric_limits<double>::max();
   Rect box{largest, largest, -largest, -largest};

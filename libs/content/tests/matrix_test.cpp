@@ -48,3 +48,14 @@ TEST(Matrix, TransformBbox) {
 }
 
 }  // namespace
+
+TEST(Matrix, OperandsMatrixTakesTheLastSix) {
+  const std::vector<cos::Object> seven = {cos::Object::new_name("x"), cos::Object(1), cos::Object(0), cos::Object(0),
+                                          cos::Object(1), cos::Object(5), cos::Object(6.5)};
+  EXPECT_EQ(content::operands_matrix(seven), (content::Matrix{1, 0, 0, 1, 5, 6.5}));
+  const std::vector<cos::Object> five(seven.begin() + 2, seven.end());
+  EXPECT_FALSE(content::operands_matrix(five));
+  auto bad = seven;
+  bad[6] = cos::Object::new_name("y");
+  EXPECT_FALSE(content::operands_matrix(bad));
+}

@@ -103,8 +103,7 @@ std::expected<ObjectPtr, Error> Document::load_uncached(std::uint32_t number) co
   const ObjectStreamIndex::Entry* member = nullptr;
   if (compressed.index < entries.size() && entries[compressed.index] && entries[compressed.index]->number == number)
     member = &*entries[compressed.index];
-  for (std::size_t i = 0; !member && i < entries.size(); ++i)
-    if (entries[i] && entries[i]->number == number) member = &*entries[i];
+  if (!member) member = (*index)->find(number);
   if (!member) return std::unexpected(Error::missing_object(number));
 
   const Buffer& data = *(*index)->data;
@@ -139,20 +138,27 @@ Error Document::unreadable_or_missing(std::uint32_t number, std::uint64_t offset
 Object Document::with_filters_resolved(Object object) const {
   Stream* stream = object.as_stream_mut();
   if (!stream) return object;
-  // One level: a reference, or references inside an array. A reference that
-  // does not resolve stays, which reads as a missing entry.
-  auto resolve_one = [this](Object& value) {
+  // One level: a reference, or references inside an array, each to a value
+  // of the kind that may stand there. A reference that does not resolve
+  // stays, which reads as a missing entry.
+  auto resolve_one = [this](Object& value, bool top, bool filter) {
     auto ref = value.as_reference();
     if (!ref) return;
     auto loaded = load_object(ref->number);
-    if (loaded && !(*loaded)->is_null() && !(*loaded)->is_reference() && !(*loaded)->is_stream()) value = **loaded;
+    if (!loaded) return;
+    const Object& found = **loaded;
+    bool fits = filter ? found.is_name() : found.is_dictionary();
+    if (top) fits = fits || found.is_array();
+    if (fits) value = found;
   };
-  for (std::string_view key : {"Filter", "DecodeParms"}) {
-    Object* value = stream->dict.get_mut(key);
+  for (bool filter : {true, false}) {
+    Object* value = stream->dict.get_mut(filter ? "Filter" : "DecodeParms");
     if (!value) continue;
-    resolve_one(*value);
-    if (Array* items = value->as_array_mut())
-      for (Object& item : *items) resolve_one(item);
+    resolve_one(*value, true, filter);
+    // Filter chains are short; a longer array is left as it is, so that
+    // resolving never copies one value many times over.
+    if (Array* items = value->as_array_mut(); items && items->size() <= limits::max_resolved_filter_entries)
+      for (Object& item : *items) resolve_one(item, false, filter);
   }
   return object;
 }

@@ -3,6 +3,7 @@
 
 #include "cos/object_cache.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <random>
 #include <unordered_set>
@@ -43,7 +44,22 @@ std::uint64_t ObjectStreamIndex::memory_size() const {
   std::uint64_t entry_bytes = entries.capacity() > std::numeric_limits<std::uint64_t>::max() / 24
                                   ? std::numeric_limits<std::uint64_t>::max()
                                   : std::uint64_t{entries.capacity()} * 24;
-  return saturating_add(entry_bytes, data ? data->capacity() : 0);
+  std::uint64_t number_bytes = std::uint64_t{by_number.capacity()} * 8;
+  return saturating_add(saturating_add(entry_bytes, number_bytes), data ? data->capacity() : 0);
+}
+
+void ObjectStreamIndex::index_numbers() {
+  by_number.clear();
+  by_number.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (entries[i]) by_number.emplace_back(entries[i]->number, static_cast<std::uint32_t>(i));
+  std::sort(by_number.begin(), by_number.end());
+}
+
+const ObjectStreamIndex::Entry* ObjectStreamIndex::find(std::uint32_t number) const {
+  auto it = std::lower_bound(by_number.begin(), by_number.end(), std::pair<std::uint32_t, std::uint32_t>{number, 0});
+  if (it == by_number.end() || it->first != number) return nullptr;
+  return &*entries[it->second];
 }
 
 std::expected<void, Error> Document::trim_object_cache(std::uint32_t keep, const Object& incoming) const {

@@ -45,7 +45,8 @@ std::expected<std::shared_ptr<const ObjectStreamIndex>, Error> Document::object_
       return std::unexpected(Error::missing_object(stream_number));
     auto found = find_object_in_file(stream_number);
     if (!found) return std::unexpected(Error::missing_object(stream_number));
-    Object object = decrypt_loaded(std::move(found->second), found->first.number, found->first.generation);
+    Object object =
+        with_filters_resolved(decrypt_loaded(std::move(found->second), found->first.number, found->first.generation));
     if (Stream* s = object.as_stream_mut()) stream = std::move(*s);
   }
   if (!stream) return std::unexpected(Error::missing_object(stream_number));
@@ -79,6 +80,7 @@ std::expected<std::shared_ptr<const ObjectStreamIndex>, Error> Document::object_
       index->entries.emplace_back(std::nullopt);
   }
 
+  index->index_numbers();
   std::shared_ptr<const ObjectStreamIndex> shared = std::move(index);
   auto inserted = stream_cache->insert_bounded(stream_number, shared, limits::stream_cache_entries);
   if (!inserted) return std::unexpected(inserted.error());

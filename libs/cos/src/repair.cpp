@@ -288,13 +288,12 @@ bool looks_like_ciphertext(const Bytes& bytes) {
 }
 
 // Whether the objects of the file are encrypted: some Flate stream among the
-// first few does not decode, or, with no such stream to look at, some string
-// does not read as text.
+// first few does not decode, or some string of a dictionary does not read as
+// text (streams may be left in clear by an identity crypt filter).
 bool objects_need_decryption(const Document& document, const RebuildReader& reader, std::uint32_t encrypt_number) {
   constexpr int streams_to_try = 16;
   constexpr std::uint64_t probe_limit = 65536;
   int streams = 0;
-  bool odd_string = false;
   for (std::uint32_t number : document.xref->table.numbers_in_use(document.file_bytes())) {
     if (number == encrypt_number) continue;
     auto entry = document.xref_entry(number);
@@ -303,24 +302,23 @@ bool objects_need_decryption(const Document& document, const RebuildReader& read
     if (!object) continue;
     if (const Stream* stream = object->as_stream()) {
       const Object* type = stream->dict.get("Type");
-      if (type && type->is_name("XRef")) continue;
+      if (streams == streams_to_try || (type && type->is_name("XRef"))) continue;
       auto steps = stream->filter_chain();
       if (steps.empty() || steps.front().filter.kind != filters::Filter::Kind::FlateDecode) continue;
       steps.resize(1);
+      ++streams;
       auto decoded = filters::decode_stream_filters(steps, stream->data.bytes(), probe_limit, true);
       if (!decoded && !std::holds_alternative<filters::LimitExceeded>(decoded.error().detail)) return true;
-      if (++streams == streams_to_try) return false;
       continue;
     }
-    if (odd_string) continue;
     const Dictionary* dict = object->as_dictionary();
     const Object* type = dict->get("Type");
     if (type && (type->is_name("Sig") || type->is_name("DocTimeStamp"))) continue;
     for (const DictEntry& item : dict->entries())
       if (const String* string = item.value.as_string(); string && looks_like_ciphertext(string->bytes))
-        odd_string = true;
+        return true;
   }
-  return streams == 0 && odd_string;
+  return false;
 }
 
 }  // namespace

@@ -35,7 +35,11 @@ std::uint16_t parse_generation_token(std::string_view token) {
 
 std::optional<std::uint32_t> header_number_at(FileBytes file, std::uint64_t pos) {
   if (pos >= file.size()) return std::nullopt;
-  parser::Cursor cursor(file, static_cast<std::size_t>(pos));
+  // A header fits in a short window; reading no further keeps many checks
+  // that point at one long run of bytes from rereading it each time.
+  constexpr std::uint64_t window = 1024;
+  std::size_t end = static_cast<std::size_t>(std::min<std::uint64_t>(file.size(), pos + window));
+  parser::Cursor cursor(file, end, static_cast<std::size_t>(pos));
   cursor.skip_whitespace();
   auto number = parse_offset_token(cursor.read_token());
   cursor.skip_whitespace();

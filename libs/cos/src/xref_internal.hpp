@@ -24,7 +24,7 @@ std::optional<std::uint64_t> parse_offset_token(std::string_view token);
 // 65535; anything unreadable counts as 0.
 std::uint16_t parse_generation_token(std::string_view token);
 // The number of the "N G obj" header at pos, read as the indirect-object
-// parser reads headers; nothing when there is none.
+// parser reads headers within 1024 bytes; nothing when there is none.
 std::optional<std::uint32_t> header_number_at(FileBytes file, std::uint64_t pos);
 
 // One classic table row: three tokens separated by whitespace and comments.

@@ -107,6 +107,9 @@ std::optional<XrefData> read_on_demand(const Document& document, std::uint64_t s
   std::vector<XrefSectionPair> pairs;
   std::vector<XrefRevision> revisions;
   std::optional<Dictionary> trailer;
+  // A stream named by /XRefStm of several sections is read for the newest
+  // only: the older ones would find in it nothing the newest did not.
+  std::unordered_set<std::uint64_t> hybrids;
   std::uint64_t total_entries = 0;
   std::uint64_t total_bytes = 0;
 
@@ -138,7 +141,7 @@ std::optional<XrefData> read_on_demand(const Document& document, std::uint64_t s
 
     XrefSectionPair pair{std::move(read->section), std::nullopt};
     Dictionary section_trailer = std::move(read->trailer);
-    if (auto stream_offset = xrefstm_offset(section_trailer)) {
+    if (auto stream_offset = xrefstm_offset(section_trailer); stream_offset && hybrids.insert(*stream_offset).second) {
       auto hybrid = XrefSection::read(document, *stream_offset);
       if (!hybrid) {
         warnings.push_back(
@@ -157,7 +160,9 @@ std::optional<XrefData> read_on_demand(const Document& document, std::uint64_t s
       }
     }
     pairs.push_back(std::move(pair));
-    if (pairs.size() > limits::max_on_demand_xref_sections) return std::nullopt;
+    if (pairs.size() > limits::max_on_demand_xref_sections &&
+        pairs.size() * total_entries > limits::max_on_demand_lookup_work)
+      return std::nullopt;
     if (!trailer) trailer = section_trailer;
     next = follow_prev(
         document, section_trailer, offset, [&](std::uint32_t n) { return lookup_in_pairs(pairs, n, file); }, warnings);
@@ -196,6 +201,7 @@ std::expected<XrefData, Error> read_as_map(const Document& document, std::uint64
                                            std::vector<std::string>& warnings) {
   XrefMap cumulative;
   std::unordered_set<std::uint64_t> visited;
+  std::unordered_set<std::uint64_t> hybrids;  // as in read_on_demand
   std::vector<XrefRevision> revisions;
   std::vector<XrefSuspect> suspects;
   std::optional<Dictionary> trailer;
@@ -228,7 +234,7 @@ std::expected<XrefData, Error> read_as_map(const Document& document, std::uint64
     }
     revisions.push_back({offset, read->is_stream, relative});
 
-    if (auto stream_offset = xrefstm_offset(read->trailer)) {
+    if (auto stream_offset = xrefstm_offset(read->trailer); stream_offset && hybrids.insert(*stream_offset).second) {
       XrefMap stream_map;
       std::size_t suspects_before = section_suspects.size();
       auto hybrid = read_xref_section_into_map(document, *stream_offset, stream_map, section_suspects, warnings);

@@ -137,6 +137,23 @@ TEST(FiltersByReference, PredictorParametersByReferenceAsInCorpusFiles) {
   }
 }
 
+TEST(FiltersByReference, CorpusFilesSavedReadAsTheOriginals) {
+  if (!fs::exists(pdfjs)) GTEST_SKIP() << "the corpus is not available";
+  if (!have_tool("qpdf") || !have_tool("pdftotext")) GTEST_SKIP() << "qpdf or pdftotext is not installed";
+  TempDir dir;
+  for (const char* name : {"bug1727053.pdf", "issue14814.pdf", "issue5280.pdf"}) {
+    SCOPED_TRACE(name);
+    auto doc = load(read_file(pdfjs / name));
+    ASSERT_TRUE(doc) << doc.error().message();
+    auto saved = doc->write_full({});
+    ASSERT_TRUE(saved) << saved.error().message();
+    auto path = dir / name;
+    write_file(path, as_text(*saved));
+    expect_qpdf_accepts(path);
+    EXPECT_EQ(pdftotext(path), pdftotext(pdfjs / name));
+  }
+}
+
 // ---- Errors that say what happened ----
 
 TEST(ObjectErrors, UnparsableObjectsAreUnreadableNotMissing) {
@@ -209,6 +226,14 @@ TEST(LyingXref, RootThatIsNoCatalogGivesWayToTheCatalog) {
   ASSERT_TRUE(doc) << doc.error().message();
   EXPECT_EQ(doc->root_reference(), (cos::ObjectId{1, 0}));
   EXPECT_EQ(page_leaves(*doc), 1);
+  if (have_tool("qpdf")) {
+    TempDir dir;
+    auto saved = doc->save({});
+    ASSERT_TRUE(saved) << saved.error().message();
+    write_file(dir / "saved.pdf", as_text(*saved));
+    expect_qpdf_accepts(dir / "saved.pdf");
+    EXPECT_EQ(run(fmt::format("qpdf --show-npages {}", quoted(dir / "saved.pdf"))), "1\n");
+  }
 
   // Two catalogs by /Type: the one that leads to a page tree wins, though
   // the trailer names the other.
@@ -492,7 +517,7 @@ TEST(LinearRepair, ObjectsNestingTheRestOfTheFile) {
 // Every lookup in the on-demand index visits the sections until one lists
 // the number; a file of many updates is read into one map instead.
 TEST(LinearRepair, ManyUpdatesAreReadIntoOneMap) {
-  constexpr std::uint32_t updates = 200;
+  constexpr std::uint32_t updates = 9000;
   PdfText pdf;
   pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   pdf.object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
@@ -509,6 +534,15 @@ TEST(LinearRepair, ManyUpdatesAreReadIntoOneMap) {
   EXPECT_TRUE(doc->warnings->empty());
   EXPECT_TRUE(doc->xref->table.is_rebuilt());
   EXPECT_EQ(doc->revisions->size(), updates + 1);
+
+  // A few hundred updates keep the index that reads rows on demand: the
+  // file up to the update that adds object 300.
+  std::string few = pdf.bytes.substr(0, pdf.bytes.find(fmt::format("%%EOF\n{} 0 obj", 300)) + 6);
+  auto doc2 = load(few);
+  ASSERT_TRUE(doc2) << doc2.error().message();
+  EXPECT_TRUE(doc2->warnings->empty());
+  EXPECT_FALSE(doc2->xref->table.is_rebuilt());
+  EXPECT_EQ(doc2->object_numbers().size(), 299u);
   auto numbers = doc->object_numbers();
   ASSERT_EQ(numbers.size(), updates + 2);
   for (std::uint32_t n = 3; n < updates + 3; ++n) EXPECT_EQ(doc->get_object(n)->as_string()->bytes, std::to_string(n));
@@ -533,4 +567,71 @@ TEST(LinearRepair, ManyBrokenVersionsOfOneObject) {
   auto three = doc->load_object(3);
   ASSERT_FALSE(three);
   EXPECT_TRUE(three.error().message().starts_with("object 3 could not be read: ")) << three.error().message();
+}
+
+// Table subsections headed "1 n" whose first rows look like object 0's make
+// the reader check the header their second row points at; thousands of them
+// pointing at one long run of digits read a short window each.
+TEST(LinearRepair, RenumberingChecksReadAShortWindow) {
+  constexpr int subsections = 10000;
+  PdfText pdf;
+  pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+  std::uint64_t digits = pdf.raw("\n" + std::string(500000, '7') + "\n") + 1;
+  std::string table = "xref\n";
+  for (int k = 0; k < subsections; ++k)
+    table += "1 2\n" + fixture::row(0, 65535, 'f') + fixture::row(digits, 0, 'n');
+  auto at = pdf.raw(table + "trailer\n<< /Size 3 /Root 1 0 R >>\n");
+  pdf.startxref(at);
+  auto doc = load(pdf.bytes);
+  ASSERT_TRUE(doc) << doc.error().message();
+  EXPECT_EQ(doc->root_reference(), (cos::ObjectId{1, 0}));
+}
+
+// Cross-reference rows that give every member of an object stream the wrong
+// position: each load finds its member by number, not by a scan of all.
+TEST(LinearRepair, ObjectStreamMembersAtWrongPositions) {
+  constexpr std::uint32_t members = 100000;
+  PdfText pdf;
+  std::vector<std::pair<std::uint32_t, std::string>> list;
+  list.emplace_back(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  list.emplace_back(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+  for (std::uint32_t n = 3; n < members + 3; ++n) list.emplace_back(n, fmt::format("({})", n));
+  fixture::add_object_stream(pdf, members + 3, list);
+  std::vector<PdfText::Row> rows{{0, 0, 65535}};
+  for (std::uint32_t n = 1; n < members + 3; ++n) rows.push_back({2, members + 3, 0});  // all say "first"
+  rows.push_back({1, pdf.offsets[members + 3], 0});
+  std::uint64_t at =
+      pdf.xref_stream(members + 4, rows, fmt::format("/Size {} /Root 1 0 R", members + 5));
+  pdf.startxref(at);
+  auto doc = load(pdf.bytes);
+  ASSERT_TRUE(doc) << doc.error().message();
+  for (std::uint32_t n = 3; n < members + 3; ++n) {
+    auto object = doc->load_object(n);
+    ASSERT_TRUE(object) << n;
+    ASSERT_EQ((*object)->as_string()->bytes, std::to_string(n));
+  }
+}
+
+// Thousands of sections naming the same /XRefStm stream decode it once.
+TEST(LinearRepair, OneHybridStreamNamedByEverySection) {
+  constexpr std::uint32_t rows = 50000;
+  constexpr int sections = 5000;
+  PdfText pdf;
+  pdf.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+  std::vector<PdfText::Row> list{{0, 0, 65535}, {1, pdf.offsets[1], 0}, {1, pdf.offsets[2], 0}};
+  for (std::uint32_t n = 3; n < rows; ++n) list.push_back({0, 0, 1});
+  std::uint64_t stream = pdf.xref_stream(rows, list, fmt::format("/Size {}", rows));
+  std::optional<std::uint64_t> previous;
+  for (int k = 0; k < sections; ++k) {
+    previous = pdf.raw(fmt::format("xref\n0 1\n{}trailer\n<< /Size {} /Root 1 0 R /XRefStm {} {}>>\n",
+                                   fixture::row(0, 65535, 'f'), rows + 1, stream,
+                                   previous ? fmt::format("/Prev {} ", *previous) : ""));
+  }
+  pdf.startxref(*previous);
+  auto doc = load(pdf.bytes);
+  ASSERT_TRUE(doc) << doc.error().message();
+  EXPECT_EQ(doc->root_reference(), (cos::ObjectId{1, 0}));
+  EXPECT_TRUE(doc->get_object(2)->is_dictionary());
 }

@@ -30,12 +30,6 @@ std::string error_text(std::string_view bytes) {
   return doc ? std::string("opened") : doc.error().message();
 }
 
-std::string text_of(const cos::ObjectPtr& object) {
-  cos::Bytes out;
-  object->write(out);
-  return out;
-}
-
 // An uncompressed object stream holding the given members.
 std::string object_stream(const std::vector<std::pair<std::uint32_t, std::string>>& members) {
   std::string pairs, bodies;

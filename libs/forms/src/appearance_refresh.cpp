@@ -84,9 +84,9 @@ std::expected<void, Error> refresh_field_appearances(cos::Document& document, co
     if (!dict) return std::unexpected(Error::cos(cos::Error::not_a_dictionary(widget.object_id)));
     dict->set("AP", cos::Object(std::move(merged)));
     dict->remove("AS");
-    fonts::set_undrawn_char(*dict, appearance.undrawn);
+    fonts::set_undrawn_char(*dict, appearance.first_undrawable);
     document.set_object(widget.object_id.number, widget.object_id.generation, std::move(copy));
-    undrawn = undrawn || appearance.undrawn.has_value();
+    undrawn = undrawn || appearance.first_undrawable.has_value();
   }
   if (undrawn) return request_appearance_regeneration(document);
   return {};

@@ -9,6 +9,7 @@
 #include "forms/display_format.hpp"
 #include "forms/entry_checks.hpp"
 #include "forms/limits.hpp"
+#include "forms/script_references.hpp"
 #include "forms/unicode.hpp"
 
 namespace quill::forms {
@@ -121,9 +122,7 @@ double field_number_by_name(const ValueLookup& lookup, std::string_view name) {
 
 std::optional<std::string> evaluate_calculation(const Calculation& calculation, const ValueLookup& lookup) {
   if (const auto* simple = std::get_if<Calculation::Simple>(&calculation.value)) {
-    std::vector<double> numbers;
-    for (const auto& name : simple->fields)
-      for (const auto& text : lookup(name)) numbers.push_back(read_number(text).value_or(0));
+    const std::vector<double> numbers = simple_calculation_numbers(simple->fields, lookup);
     double result = 0;
     switch (simple->operation) {
       case SimpleOperation::Sum:

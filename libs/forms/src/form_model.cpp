@@ -42,23 +42,15 @@ std::optional<cos::Dictionary> acroform_dictionary(const cos::Document& document
   return std::nullopt;
 }
 
-std::vector<cos::ObjectId> page_ids(const cos::Document& document) {
-  std::vector<cos::ObjectId> pages;
-  const auto root = document.trailer.get_reference("Root");
-  if (!root) return pages;
-  const auto catalog = document.get_object(root->number);
-  const auto* catalog_dict = dict_of(*catalog);
-  if (!catalog_dict) return pages;
-  const auto tree_root = catalog_dict->get_reference("Pages");
-  if (!tree_root) return pages;
-
+std::vector<cos::ObjectId> tree_leaves(const cos::Document& document, const cos::Array& roots,
+                                       cos::ObjectIdSet& visited) {
+  std::vector<cos::ObjectId> leaves;
   struct Level {
     cos::Array kids;
     std::size_t position = 0;
   };
   std::vector<Level> stack;
-  stack.push_back({cos::Array{cos::Object(*tree_root)}, 0});
-  cos::ObjectIdSet visited;
+  stack.push_back({roots, 0});
   while (!stack.empty()) {
     Level& level = stack.back();
     if (level.position >= level.kids.size()) {
@@ -68,20 +60,38 @@ std::vector<cos::ObjectId> page_ids(const cos::Document& document) {
     const cos::Object item = level.kids[level.position++];
     const auto id = item.as_reference();
     if (!id) continue;
-    if (visited.insert(*id)) continue;
     if (visited.size() > limits::max_page_tree_nodes) break;
+    if (visited.insert(*id)) continue;
     const auto node = document.get_object(id->number);
     const auto* dict = dict_of(*node);
     if (!dict) continue;
-    const auto* type = dict->get("Type");
-    if (dict->empty() || !dict->contains_key("Kids") || (type && type->is_name("Page"))) {
-      pages.push_back(*id);
+    if (dict->empty() || !dict->contains_key("Kids")) {
+      leaves.push_back(*id);
       continue;
     }
     const auto kids = resolve_entry(document, *dict, "Kids");
-    if (const auto* array = kids->as_array()) stack.push_back({*array, 0});
+    const auto* type = dict->get("Type");
+    if (type && type->is_name("Page")) {
+      leaves.push_back(*id);
+      continue;
+    }
+    // A node whose Kids is not an array is a level with nothing under it.
+    const auto* array = kids->as_array();
+    stack.push_back({array ? *array : cos::Array{}, 0});
   }
-  return pages;
+  return leaves;
+}
+
+std::vector<cos::ObjectId> page_ids(const cos::Document& document) {
+  const auto root = document.trailer.get_reference("Root");
+  if (!root) return {};
+  const auto catalog = document.get_object(root->number);
+  const auto* catalog_dict = dict_of(*catalog);
+  if (!catalog_dict) return {};
+  const auto tree_root = catalog_dict->get_reference("Pages");
+  if (!tree_root) return {};
+  cos::ObjectIdSet visited;
+  return tree_leaves(document, cos::Array{cos::Object(*tree_root)}, visited);
 }
 
 std::optional<cos::ObjectId> find_field_root(const cos::Document& document, cos::ObjectId widget,
@@ -128,6 +138,24 @@ std::vector<std::string> value_texts(const cos::Document& document, const std::o
     }
   }
   return texts;
+}
+
+std::vector<FormWidget> widget_records(const cos::Document& document, const std::vector<cos::ObjectId>& widgets,
+                                       cos::ObjectId field_id, const PageMap& page_map, FieldKind kind,
+                                       std::uint32_t field_flags, std::string_view default_appearance,
+                                       const cos::Dictionary& field) {
+  std::vector<FormWidget> records;
+  for (const auto& id : widgets)
+    if (auto w = read_widget(document, id, kind, field_flags, field_id, default_appearance, field, page_map))
+      records.push_back(std::move(*w));
+  return records;
+}
+
+std::vector<FieldOption> choice_options(const cos::Document& document, const cos::Array& items) {
+  std::vector<FieldOption> options;
+  for (const auto& item : items)
+    if (auto option = read_option(document, item)) options.push_back(std::move(*option));
+  return options;
 }
 
 std::optional<FieldOption> read_option(const cos::Document& document, const cos::Object& item) {
@@ -215,7 +243,7 @@ std::optional<FormWidget> read_widget(const cos::Document& document, cos::Object
     }
   }
   w.rotation = widget_rotation(document, *widget);
-  if (kind == FieldKind::List) w.list_layout = list_box_metrics(document, default_appearance, field, *widget);
+  if (kind == FieldKind::List) w.list_metrics = list_box_metrics(document, default_appearance, field, *widget);
   if (auto it = page_map.find(widget_id); it != page_map.end()) w.page = it->second;
   return w;
 }
@@ -300,15 +328,9 @@ void collect_field(const cos::Document& document, cos::ObjectId node, const Inhe
   if (own.default_appearance) field.default_appearance = *own.default_appearance;
   field.quadding = own.quadding.value_or(0);
   field.max_length = own.max_length;
-  for (const auto& id : widget_ids) {
-    if (auto w = read_widget(document, id, *kind, flags, node, field.default_appearance, *dict, page_map))
-      field.widgets.push_back(std::move(*w));
-  }
+  field.widgets = widget_records(document, widget_ids, node, page_map, *kind, flags, field.default_appearance, *dict);
   const auto opt = resolve_entry(document, *dict, "Opt");
-  if (const auto* items = opt->as_array()) {
-    for (const auto& item : *items)
-      if (auto option = read_option(document, item)) field.options.push_back(std::move(*option));
-  }
+  if (const auto* items = opt->as_array()) field.options = choice_options(document, *items);
   field.value = value_texts(document, own.value, memo);
   field.default_value = value_texts(document, own.default_value, memo);
   if (const auto* tu = dict->get("TU")) field.tooltip = object_text(document, *tu);
@@ -376,6 +398,35 @@ const FormField* find_field(const FormModel& model, std::string_view name) {
   for (const auto& field : model.fields)
     if (field.name == name) return &field;
   return nullptr;
+}
+
+namespace {
+
+bool same_calculation(const Calculation& a, const Calculation& b) {
+  if (a.value.index() != b.value.index()) return false;
+  if (const auto* x = std::get_if<Calculation::Simple>(&a.value)) {
+    const auto& y = std::get<Calculation::Simple>(b.value);
+    return x->operation == y.operation && x->fields == y.fields;
+  }
+  if (const auto* x = std::get_if<Calculation::Sfn>(&a.value)) return x->text == std::get<Calculation::Sfn>(b.value).text;
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> changed_calculations(
+    const std::vector<FormField>& newer,
+    const std::unordered_map<cos::ObjectId, const FormField*, cos::ObjectIdHash>& older) {
+  std::vector<std::string> names;
+  for (const auto& field : newer) {
+    const auto it = older.find(field.object_id);
+    if (it == older.end() || !it->second) continue;
+    const FormField& old = *it->second;
+    if (!same_calculation(field.events.calculate, old.events.calculate) ||
+        field.events.calculate_script != old.events.calculate_script)
+      names.push_back(field.name);
+  }
+  return names;
 }
 
 }  // namespace quill::forms

@@ -178,8 +178,8 @@ std::expected<void, Error> write_choice(cos::Document& document, const FormField
   std::sort(indices.begin(), indices.end());
 
   std::optional<std::uint64_t> new_top;
-  if (field.kind == FieldKind::List && !field.widgets.empty() && field.widgets.front().list_layout) {
-    const auto [current, next] = list_top_index(field.widgets.front(), indices, field, *field.widgets.front().list_layout);
+  if (field.kind == FieldKind::List && !field.widgets.empty() && field.widgets.front().list_metrics) {
+    const auto [current, next] = list_top_index(field.widgets.front(), indices, field, *field.widgets.front().list_metrics);
     if (next != current) new_top = next;
   }
   auto stored = store_changed(document, field.object_id, [&](cos::Dictionary& d) {
@@ -249,7 +249,7 @@ std::pair<std::uint64_t, std::uint64_t> list_top_index(const FormWidget& widget,
                                                                             : widget.rect[3] - widget.rect[1];
   std::uint64_t rows = 1;
   if (std::isfinite(height) && layout.line_height > 0) {
-    const double f = std::floor((height - layout.inset) / layout.line_height);
+    const double f = std::floor((height - layout.margin) / layout.line_height);
     if (f >= 1) rows = f > 10000 ? 10000 : static_cast<std::uint64_t>(f);
   }
   const std::uint64_t current = layout.top_index;
@@ -284,8 +284,14 @@ std::expected<void, Error> write_check_state(cos::Document& document, const Form
     // and AS agree and the box shows set.
     const std::string widget_on = w.on_state.value_or(fallback);
     const bool is_on = state && widget_on == *state;
+    std::optional<cos::Dictionary> new_ap;
+    {
+      const auto object = document.get_object(w.object_id.number);
+      const auto* d = object->dictionary_or_stream_dict();
+      if (d && !d->contains_key("AP")) new_ap = check_appearance(document, w, field.kind, widget_on);
+    }
     auto r = change_dictionary(document, w.object_id, [&](cos::Dictionary& d) {
-      if (!d.contains_key("AP")) d.set("AP", cos::Object(check_appearance(document, w, field.kind, widget_on)));
+      if (new_ap) d.set("AP", cos::Object(std::move(*new_ap)));
       d.set("AS", cos::Object::new_name(is_on ? unescape_name(widget_on) : std::string("Off")));
     });
     if (!r) return r;

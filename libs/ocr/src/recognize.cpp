@@ -2,11 +2,13 @@
 
 #include <tesseract/resultiterator.h>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
 #include "engine_impl.hpp"
 #include "ocr/image_input.hpp"
+#include "ocr/limits.hpp"
 
 namespace quill::ocr {
 namespace {
@@ -37,9 +39,14 @@ std::vector<RecognizedLine> read_lines(tesseract::ResultIterator& it) {
 
 }  // namespace
 
+std::uint32_t recognition_ppi(std::uint32_t pixels_per_inch) {
+  if (pixels_per_inch == 0) return assumed_ppi;
+  return std::clamp(pixels_per_inch, min_recognition_ppi, max_recognition_ppi);
+}
+
 std::expected<std::vector<RecognizedLine>, OcrError> recognize(const Engine& engine,
                                                                std::span<const std::uint8_t> image, std::uint32_t width,
-                                                               std::uint32_t height) {
+                                                               std::uint32_t height, std::uint32_t pixels_per_inch) {
   auto prepared = prepare_image(image, width, height);
   if (!prepared) return std::unexpected(std::move(prepared.error()));
 
@@ -53,6 +60,8 @@ std::expected<std::vector<RecognizedLine>, OcrError> recognize(const Engine& eng
     const int h = static_cast<int>(prepared->height);
     const int samples = static_cast<int>(prepared->samples);
     api.SetImage(bytes.data(), w, h, samples, w * samples);
+    // Set after the image, which resets it.
+    api.SetSourceResolution(static_cast<int>(recognition_ppi(pixels_per_inch)));
     if (api.Recognize(nullptr) != 0) {
       return std::unexpected(OcrError{OcrError::Recognition{"Tesseract could not recognise the image"}});
     }

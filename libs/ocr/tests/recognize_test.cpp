@@ -2,6 +2,7 @@
 // text layer built from the recognised words makes the page's text readable
 // by other PDF tools while the page looks exactly as before.
 #include "ocr/recognize.hpp"
+#include "ocr/limits.hpp"
 
 #include <gtest/gtest.h>
 
@@ -209,7 +210,7 @@ TEST_F(Recognition, ScannedPageGetsATextLayerThatOtherToolsRead) {
   ASSERT_TRUE(scan_text);
   EXPECT_TRUE(words_of(*scan_text).empty()) << *scan_text;
 
-  const auto lines = ocr::recognize(*engine_, raster.rgba, raster.width, raster.height);
+  const auto lines = ocr::recognize(*engine_, raster.rgba, raster.width, raster.height, 300);
   ASSERT_TRUE(lines) << lines.error().message();
   EXPECT_EQ(lines->size(), page_lines.size());
 
@@ -248,7 +249,11 @@ TEST_F(Recognition, ScannedPageGetsATextLayerThatOtherToolsRead) {
 
 TEST_F(Recognition, WordsComeInReadingOrderInsideTheImage) {
   const Raster raster = render(text_pdf(), scan_scale);
-  const auto lines = ocr::recognize(*engine_, raster.rgba, raster.width, raster.height);
+  // Given the raster's resolution, Tesseract has nothing to guess (it would
+  // say so on standard error).
+  testing::internal::CaptureStderr();
+  const auto lines = ocr::recognize(*engine_, raster.rgba, raster.width, raster.height, 300);
+  EXPECT_EQ(testing::internal::GetCapturedStderr().find("resolution"), std::string::npos);
   ASSERT_TRUE(lines) << lines.error().message();
   ASSERT_FALSE(lines->empty());
   const std::u32string_view alphabet = ocr::recognition_alphabet;
@@ -285,6 +290,13 @@ TEST_F(Recognition, BlankPageGivesNoLines) {
   const auto lines = ocr::recognize(*engine_, white, 600, 400);
   ASSERT_TRUE(lines) << lines.error().message();
   EXPECT_TRUE(lines->empty());
+}
+
+TEST(RecognitionResolution, TheRasterResolutionWithinTesseractsRange) {
+  EXPECT_EQ(ocr::recognition_ppi(0), ocr::assumed_ppi);
+  EXPECT_EQ(ocr::recognition_ppi(150), 150u);
+  EXPECT_EQ(ocr::recognition_ppi(36), ocr::min_recognition_ppi);
+  EXPECT_EQ(ocr::recognition_ppi(10000), ocr::max_recognition_ppi);
 }
 
 TEST_F(Recognition, BadImagesFailBeforeRecognition) {

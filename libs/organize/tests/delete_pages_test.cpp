@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
+#include "link_fixture.hpp"
 #include "organize/delete_pages.hpp"
 #include "organize/destinations.hpp"
 #include "organize/page_labels.hpp"
@@ -291,59 +292,13 @@ TEST(ClearDestinations, TheExplicitTest) {
 
 // ---- Against qpdf, mutool and pdftotext ----
 
-namespace {
-
-const char* link_script = R"js(var doc = new Document(scriptArgs[0]);
-for (var i = 0; i < doc.countPages(); i++) {
-  var links = doc.loadPage(i).getLinks();
-  for (var j = 0; j < links.length; j++) {
-    var l = links[j];
-    var uri = (typeof l.getURI == "function") ? l.getURI() : l.uri;
-    print((i + 1) + " " + uri);
-  }
-}
-)js";
-
-struct Link {
-  std::uint64_t page = 0;
-  std::uint64_t target = 0;  // 0: none or external
-  friend bool operator==(const Link&, const Link&) = default;
-};
-
-std::vector<Link> internal_links(const fixture::fs::path& script, const fixture::fs::path& file) {
-  std::vector<Link> links;
-  auto out = fixture::run(fmt::format("mutool run {} {}", fixture::quoted(script), fixture::quoted(file)));
-  if (!out) return links;
-  std::istringstream in(*out);
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream fields(line);
-    Link link;
-    std::string uri;
-    fields >> link.page >> uri;
-    if (uri.rfind("#page=", 0) == 0) link.target = std::stoull(uri.substr(6));
-    if (uri.rfind("mailto:", 0) != 0 && uri.rfind("http", 0) != 0) links.push_back(link);
-  }
-  return links;
-}
-
-std::vector<std::string> page_texts(const fixture::fs::path& file) {
-  auto out = fixture::run(fmt::format("pdftotext -layout {} -", fixture::quoted(file)));
-  std::vector<std::string> pages;
-  if (!out) return pages;
-  std::size_t from = 0;
-  for (std::size_t ff; (ff = out->find('\f', from)) != std::string::npos; from = ff + 1)
-    pages.push_back(out->substr(from, ff - from));
-  return pages;
-}
-
-}  // namespace
 
 TEST(DeletePagesAgainstTools, Libtasn1WithoutPages4To7) {
   auto doc = fixture::load_path(fixture::libtasn1);
   if (!doc || !fixture::have_tool("qpdf") || !fixture::have_tool("mutool") || !fixture::have_tool("pdftotext"))
     GTEST_SKIP() << "no libtasn1.pdf or tools";
   fixture::TempDir dir;
-  fixture::write_file(dir / "links.js", link_script);
+  fixture::write_file(dir / "links.js", link_fixture::link_script);
   std::vector<std::uint64_t> request = {3, 4, 5, 6};
   ASSERT_TRUE(organize::delete_pages(*doc, request));
   // Save As: a full file. (An incremental save keeps the earlier revision,
@@ -375,18 +330,18 @@ TEST(DeletePagesAgainstTools, Libtasn1WithoutPages4To7) {
 
   // Links on the kept pages: the dead ones lose their target, the others
   // lead to the same text as before.
-  auto old_texts = page_texts(fixture::libtasn1);
-  auto new_texts = page_texts(out);
+  auto old_texts = link_fixture::page_texts(fixture::libtasn1);
+  auto new_texts = link_fixture::page_texts(out);
   ASSERT_EQ(old_texts.size(), 36u);
   ASSERT_EQ(new_texts.size(), 32u);
-  std::vector<Link> old_links;
-  for (const auto& link : internal_links(dir / "links.js", fixture::libtasn1))
+  std::vector<link_fixture::Link> old_links;
+  for (const auto& link : link_fixture::internal_links(dir / "links.js", fixture::libtasn1))
     if (link.page < 4 || link.page > 7) old_links.push_back(link);
   EXPECT_EQ(old_links.size(), 73u);
-  std::vector<Link> expected_links;
+  std::vector<link_fixture::Link> expected_links;
   int dead_links = 0;
   for (const auto& link : old_links) {
-    Link moved{link.page > 7 ? link.page - 4 : link.page, 0};
+    link_fixture::Link moved{link.page > 7 ? link.page - 4 : link.page, 0};
     if (link.target >= 4 && link.target <= 7)
       ++dead_links;
     else
@@ -397,11 +352,11 @@ TEST(DeletePagesAgainstTools, Libtasn1WithoutPages4To7) {
     expected_links.push_back(moved);
   }
   EXPECT_EQ(dead_links, 14);
-  auto new_links = internal_links(dir / "links.js", out);
-  std::vector<Link> live_links;
+  auto new_links = link_fixture::internal_links(dir / "links.js", out);
+  std::vector<link_fixture::Link> live_links;
   for (const auto& l : new_links)
     if (l.target != 0) live_links.push_back(l);
-  std::vector<Link> expected_live;
+  std::vector<link_fixture::Link> expected_live;
   for (const auto& l : expected_links)
     if (l.target != 0) expected_live.push_back(l);
   EXPECT_EQ(live_links.size(), 59u);

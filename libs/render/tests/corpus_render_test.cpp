@@ -268,3 +268,59 @@ TEST(CorpusSweep, DamagedCopiesGiveEveryPageARasterOrAnError) {
 }
 
 }  // namespace
+
+namespace {
+
+// Workers each in a document of their own give what one document on the
+// calling thread gives: the same pixels, errors and texts, page by page.
+TEST(CorpusSweep, WorkersGiveWhatOneDocumentGives) {
+  if (!fs::exists(kCorpus)) GTEST_SKIP() << "no corpus at " << kCorpus;
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::recursive_directory_iterator(kCorpus)) {
+    if (entry.path().extension() == ".pdf") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  const bool everything = std::getenv("QUILL_FULL_CORPUS") != nullptr;
+  std::size_t compared = 0;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!everything && i % 8 != 0) continue;
+    auto bytes = test::read_file(files[i]);
+    if (!bytes) continue;
+    SCOPED_TRACE(files[i].string());
+    render::PdfHandle handle(test::shared(*bytes), {});
+    if (!handle.is_parsed()) continue;
+    const std::uint64_t pages = std::min<std::uint64_t>(handle.page_count(), 6);
+    std::vector<render::RenderRequest> jobs;
+    for (std::uint64_t p = 0; p < pages; ++p) {
+      jobs.push_back(whole(p, 0.5f));
+      jobs.push_back(render::text_request(p));
+    }
+    const auto served = run_jobs(*bytes, jobs, nullptr, 4);
+    ASSERT_EQ(served.size(), jobs.size());
+    const auto texts = render::PdfHandle(test::shared(*bytes), {}).extract_document_text({}, 4);
+    ASSERT_EQ(texts.size(), handle.page_count());
+    for (std::size_t k = 0; k < jobs.size(); ++k) {
+      const render::RenderResult alone = handle.render_page(jobs[k]);
+      const render::RenderResult& r = served[k];
+      ASSERT_EQ(r.error.has_value(), alone.error.has_value()) << "page " << jobs[k].page + 1;
+      if (r.error) {
+        EXPECT_EQ(*r.error, *alone.error);
+      } else if (!jobs[k].text) {
+        EXPECT_EQ(r.width, alone.width);
+        EXPECT_EQ(r.height, alone.height);
+        EXPECT_TRUE(r.pixels == alone.pixels) << "page " << jobs[k].page + 1;
+      } else {
+        const auto& a = *r.page_text;
+        const auto& b = *alone.page_text;
+        EXPECT_EQ(a.text_between(0, a.words.size()), b.text_between(0, b.words.size()));
+        const auto& whole_text = texts[jobs[k].page];
+        ASSERT_TRUE(whole_text) << whole_text.error();
+        EXPECT_EQ(whole_text->text_between(0, whole_text->words.size()), b.text_between(0, b.words.size()));
+      }
+    }
+    ++compared;
+  }
+  EXPECT_GT(compared, 10u);
+}
+
+}  // namespace

@@ -10,7 +10,7 @@
 #include "render/pdf_handle.hpp"
 #include "render/search_folding.hpp"
 #include "text_tools.hpp"
-#include "unicode_text.hpp"
+#include "text/unicode_text.hpp"
 
 using namespace quill;
 namespace fs = std::filesystem;

@@ -82,6 +82,33 @@ TEST_F(FontSelection, RendererAppliesSubstitutionRulesFirst) {
   }
 }
 
+TEST(SymbolFaces, OnlyForFontsNamedForThemOrMarkedSymbolic) {
+  using K = render::RendererFace::Kind;
+  struct Case {
+    render::NonEmbeddedFont font;
+    bool symbol_face;
+  };
+  const Case cases[] = {
+      {{"Symbol", std::nullopt, 0, 0}, true},
+      {{"ABCDEF+SymbolMT", std::nullopt, 32, 0}, true},
+      {{"Symbol,Bold", std::nullopt, 0, 0}, true},
+      {{"ZapfDingbats", std::nullopt, 0, 0}, true},
+      // A name the rules send to Symbol, yet a Latin font: left to MuPDF.
+      {{"SegoeUISymbol", std::nullopt, 32, 0}, false},
+      {{"SegoeUISymbol", std::nullopt, 0, 0}, false},
+      {{"SegoeUISymbol", std::nullopt, 4 | 32, 0}, false},
+      // Symbolic and not nonsymbolic: the symbol face stays.
+      {{"SegoeUISymbol", std::nullopt, 4, 0}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.font.name + " flags " + std::to_string(c.font.flags));
+    const render::RendererFace face = render::renderer_face_for(c.font);
+    const bool symbol = face.kind == K::Standard && (face.standard == 12 || face.standard == 13);
+    EXPECT_EQ(symbol, c.symbol_face);
+    if (!c.symbol_face) EXPECT_EQ(face.kind, K::Default);
+  }
+}
+
 TEST(SubsetTag, Stripped) {
   EXPECT_EQ(render::strip_subset_tag("ABCDEF+Calibri"), "Calibri");
   EXPECT_EQ(render::strip_subset_tag("ABCDEF+"), "");

@@ -112,6 +112,18 @@ TEST(GlyphCapture, UnmappedAndUnprintableGlyphsAreDroppedOutsideSpans) {
   EXPECT_EQ(texts(capture.glyphs()), (std::vector<std::string>{" ", "\xC2\xA0"}));
 }
 
+TEST(GlyphCapture, LatinLigatureGlyphsAreTheirLetters) {
+  TextCapture capture;
+  // U+FB00 to U+FB06; a ligature within longer text and other presentation
+  // forms stay as they are.
+  const char* const drawn[] = {"\uFB00", "\uFB01", "\uFB02", "\uFB03", "\uFB04", "\uFB05", "\uFB06",
+                               "a\uFB01",  "\uFB13",  "\uFB07"};
+  double x = 10;
+  for (const char* text : drawn) capture.draw_glyph(glyph(text, x += 20, 10), GlyphPainting::Fill);
+  EXPECT_EQ(texts(capture.glyphs()), (std::vector<std::string>{"ff", "fi", "fl", "ffi", "ffl", "st", "st",
+                                                                "a\uFB01", "\uFB13", "\uFB07"}));
+}
+
 TEST(GlyphCapture, ReplacementTextReadsOverAnUnmappedLigature) {
   TextCapture capture;
   capture.begin_marked_content("Span", std::nullopt);

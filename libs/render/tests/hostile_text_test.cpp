@@ -6,9 +6,9 @@
 #include <future>
 #include <thread>
 
-#include "mupdf_base.hpp"
-#include "page_job.hpp"
-#include "parsed_document.hpp"
+#include "service/mupdf_base.hpp"
+#include "service/page_job.hpp"
+#include "service/parsed_document.hpp"
 #include "render/limits.hpp"
 #include "render/pdf_handle.hpp"
 #include "test_pdf.hpp"
@@ -86,8 +86,10 @@ TEST(HostileText, ACancelledTextJobStopsAndSaysSo) {
   const render::HandleOptions options;
   const render::RenderRequest request = render::text_request(0);
 
+  render::DocumentLease document = parsed->lease(base, nullptr, nullptr);
+  ASSERT_TRUE(document);
   auto job = std::async(std::launch::async,
-                        [&] { return render::run_page_job(*context, *parsed, settings, options, request); });
+                        [&] { return render::run_page_job(*context, *document, settings, options, request); });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   settings.cancel->raise();
   // Without the cancel the job would run for hours.

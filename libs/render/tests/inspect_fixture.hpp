@@ -11,7 +11,7 @@
 #include <cos/document.hpp>
 #include <cos/shared_bytes.hpp>
 
-#include "mupdf_object_source.hpp"
+#include "inspect/mupdf_object_source.hpp"
 #include "render/document_structure.hpp"
 #include "render/inspect_context.hpp"
 #include "render/object_source.hpp"

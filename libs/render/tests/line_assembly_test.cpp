@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "first_pair_merge.hpp"
+#include "text/first_pair_merge.hpp"
 
 using namespace quill;
 

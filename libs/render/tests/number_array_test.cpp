@@ -1,10 +1,10 @@
-#include "number_array.hpp"
+#include "inspect/number_array.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "mupdf_base.hpp"
+#include "service/mupdf_base.hpp"
 
 using namespace quill;
 

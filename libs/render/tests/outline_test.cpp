@@ -95,6 +95,32 @@ TEST(Outline, TitlesNestingTargetsAndOpenState) {
   }
 }
 
+TEST(Outline, ActionsIntoAnotherFileNeverOpenAPageOfThisOne) {
+  const std::string pdf = three_pages(
+      "/Outlines 6 0 R",
+      {
+          "<< /First 7 0 R >>",
+          "<< /Title (Remote) /A << /S /GoToR /F (other.pdf) /D [1 /Fit] >> /Next 8 0 R >>",
+          "<< /Title (Launch) /A << /S /Launch /F (other.pdf) /D [2 0 R /Fit] >> /Next 9 0 R >>",
+          "<< /Title (Local) /A << /S /GoTo /D [4 0 R /Fit] >> >>",
+      });
+  for (auto reader : {test::Reader::Own, test::Reader::Mupdf}) {
+    const auto report = test::structure_of(pdf, reader);
+    ASSERT_EQ(report.outline.size(), 3u);
+    const auto& remote = report.outline[0];
+    EXPECT_FALSE(remote.destination);
+    ASSERT_TRUE(remote.remote);
+    EXPECT_EQ(remote.remote->file, "other.pdf");
+    ASSERT_TRUE(remote.remote->destination);
+    const auto* explicit_page = std::get_if<render::RemoteGoTo::Explicit>(&*remote.remote->destination);
+    ASSERT_NE(explicit_page, nullptr);
+    EXPECT_EQ(explicit_page->page, 1u);
+    EXPECT_FALSE(report.outline[1].destination);
+    EXPECT_EQ(report.outline[2].destination, (render::Destination{1, {Fit::Fit{}}}));
+    EXPECT_FALSE(report.outline[2].remote);
+  }
+}
+
 TEST(Outline, LoopsAndLimits) {
   // The second bookmark's /Next leads back to the first.
   const auto looped = test::structure_of(three_pages(

@@ -4,10 +4,10 @@
 
 #include <chrono>
 
-#include "mupdf_base.hpp"
-#include "parsed_document.hpp"
+#include "service/mupdf_base.hpp"
+#include "service/parsed_document.hpp"
 #include "render/pdf_handle.hpp"
-#include "text_device.hpp"
+#include "text/text_device.hpp"
 #include "text_tools.hpp"
 
 using namespace quill;
@@ -265,9 +265,11 @@ TEST(PageTextCapture, ADisplaySizeFromTheBoxesRotationAndUserUnit) {
     const cos::SharedBytes bytes = test::shared(one_page(bt(10, 10, "x"), c.extra));
     auto parsed = render::parse_document(base, bytes, nullptr);
     ASSERT_TRUE(parsed);
-    render::DocumentSession session(*context, *parsed, nullptr, nullptr);
+    render::DocumentLease document = parsed->lease(base, nullptr, nullptr);
+    ASSERT_TRUE(document);
+    render::DocumentSession session(*context, *document, nullptr, nullptr);
     ASSERT_TRUE(session.held());
-    const render::PageAccess access{context->get(), parsed->document(), parsed->page_count(), nullptr};
+    const render::PageAccess access{context->get(), document->document(), parsed->page_count(), nullptr};
     render::TextCapture capture;
     const auto run = render::run_text_device(access, 0, render::make_interpreter_settings(nullptr, 0), capture);
     EXPECT_FLOAT_EQ(run.width, c.width) << c.extra;

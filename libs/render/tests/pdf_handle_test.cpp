@@ -1,6 +1,9 @@
 #include "render/pdf_handle.hpp"
+#include "service/job_hooks.hpp"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 #include <fmt/format.h>
 
@@ -226,18 +229,18 @@ TEST(PdfHandle, ContentGivenUpIsReportedOncePerJob) {
   }
 }
 
+// Raster jobs of page 2 crash inside the page job.
+void crash_page_two(const render::RenderRequest& request, const render::Flag*, const render::Flag*) {
+  if (request.page == 1 && !request.text) throw std::runtime_error("boom");
+}
+
 TEST(PdfHandle, ACrashedJobLeavesAFreshParseForTheNext) {
-  // The page tree claims two pages but holds one: loading the second fails
-  // inside the interpreter.
-  std::string pdf = test::build_pdf({{100, 100, "0 g 0 0 10 10 re f"}});
-  const auto count = pdf.find("/Count 1");
-  ASSERT_NE(count, std::string::npos);
-  pdf.replace(count, 8, "/Count 2");
-  render::PdfHandle handle(test::shared(pdf), {});
-  if (handle.page_count() != 2) GTEST_SKIP() << "the parser repaired the page count";
+  render::set_page_job_hook(&crash_page_two);
+  render::PdfHandle handle(test::shared(test::build_pdf({{100, 100, "0 g 0 0 10 10 re f"}, {100, 100, ""}})), {});
   auto r = handle.render_page(whole(1));
+  render::set_page_job_hook(nullptr);
   ASSERT_TRUE(r.error);
-  EXPECT_TRUE(r.error->starts_with("renderer crashed on page 2: ")) << *r.error;
+  EXPECT_EQ(*r.error, "renderer crashed on page 2: boom");
   EXPECT_EQ(handle.counters().parse_count, 2u);
   auto next = handle.render_page(whole(0));
   EXPECT_FALSE(next.error);

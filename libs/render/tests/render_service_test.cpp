@@ -3,17 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <random>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 #include <fmt/format.h>
 
 #include "render/limits.hpp"
+#include "service/job_hooks.hpp"
 #include "test_pdf.hpp"
 
 using namespace quill;
@@ -32,16 +34,6 @@ std::string pages_pdf(int count) {
   std::vector<test::TestPage> pages;
   for (int i = 0; i < count; ++i) pages.push_back({612, 792, test::page_text(72, 700, fmt::format("Page {}", i + 1))});
   return test::build_pdf(pages);
-}
-
-// About `paths` tiny filled squares: a page that takes seconds to draw.
-std::string heavy_page_content(int paths) {
-  std::mt19937 random(1);
-  std::uniform_real_distribution<double> x(0, 600), y(0, 780);
-  std::string content = "0 0 0 rg\n";
-  content.reserve(static_cast<std::size_t>(paths) * 24);
-  for (int i = 0; i < paths; ++i) content += fmt::format("{:.1f} {:.1f} 0.7 0.7 re f\n", x(random), y(random));
-  return content;
 }
 
 // Polls until `count` results have come or `limit` has passed.
@@ -184,15 +176,20 @@ TEST(RenderService, WrongPasswordFailsEveryJob) {
   EXPECT_EQ(finish(service), 0u);
 }
 
+// Raster jobs of page 2 crash inside the page job.
+void crash_page_two(const render::RenderRequest& request, const render::Flag*, const render::Flag*) {
+  if (request.page == 1 && !request.text) throw std::runtime_error("boom");
+}
+
 TEST(RenderService, ACrashedPageIsNotTriedAgainForItsKind) {
-  std::string pdf = pages_pdf(1);
-  pdf.replace(pdf.find("/Count 1"), 8, "/Count 2");
+  render::set_page_job_hook(&crash_page_two);
+  const std::string pdf = pages_pdf(2);
   render::RenderService service(test::shared(pdf), 2, {}, false);
   service.request({whole(1)});
   auto crashed = poll_results(service, 1);
   ASSERT_EQ(crashed.size(), 1u);
   ASSERT_TRUE(crashed[0].error);
-  EXPECT_TRUE(crashed[0].error->starts_with("renderer crashed on page 2: ")) << *crashed[0].error;
+  EXPECT_EQ(*crashed[0].error, "renderer crashed on page 2: boom");
 
   // Another raster of that page is skipped at once; its text still runs, and
   // the other page renders on a parse of its own.
@@ -207,45 +204,66 @@ TEST(RenderService, ACrashedPageIsNotTriedAgainForItsKind) {
       EXPECT_FALSE(r.error) << *r.error;
     }
   }
+  render::set_page_job_hook(nullptr);
   EXPECT_EQ(finish(service), 0u);
 }
 
+// Page jobs held by the test hook: a job of a held page blocks until its
+// cancel or stop flag is raised (`hang`), or until the test lets go (`latch`).
+struct HeldJobs {
+  static inline std::atomic<std::uint64_t> page{UINT64_MAX};
+  static inline std::atomic<bool> latch{false};
+  static inline std::atomic<int> waiting{0};
+
+  static void hang(const render::RenderRequest& request, const render::Flag* cancel, const render::Flag* stop) {
+    if (request.page != page.load()) return;
+    waiting += 1;
+    while (!(cancel != nullptr && cancel->get()) && !(stop != nullptr && stop->get())) std::this_thread::sleep_for(1ms);
+    waiting -= 1;
+  }
+  static void until_released(const render::RenderRequest&, const render::Flag*, const render::Flag*) {
+    waiting += 1;
+    while (latch.load()) std::this_thread::sleep_for(1ms);
+    waiting -= 1;
+  }
+};
+
+class HookGuard {
+ public:
+  explicit HookGuard(render::PageJobHook hook) { render::set_page_job_hook(hook); }
+  ~HookGuard() { render::set_page_job_hook(nullptr); }
+};
+
 TEST(RenderService, DroppingWithBusyWorkersReturnsAtOnce) {
-  std::vector<test::TestPage> pages(4, test::TestPage{612, 792, heavy_page_content(300000)});
-  render::RenderService service(test::shared(test::build_pdf(pages)), 4, {}, false);
-  service.request({whole(0, 8), whole(1, 8), whole(2, 8), whole(3, 8)});
-  // Wait until the workers are busy.
-  const auto end = std::chrono::steady_clock::now() + 30s;
-  while (std::chrono::steady_clock::now() < end) {
-    auto statuses = service.pool()->statuses.lock();
-    if (std::any_of(statuses->begin(), statuses->end(), [](const auto& s) { return s.job.has_value(); })) break;
-  }
-  const auto start = std::chrono::steady_clock::now();
+  HeldJobs::latch = true;
+  HookGuard guard(&HeldJobs::until_released);
+  render::RenderService service(test::shared(pages_pdf(4)), 4, {}, false);
+  service.request({whole(0), whole(1), whole(2), whole(3)});
+  while (HeldJobs::waiting.load() < 4) std::this_thread::sleep_for(1ms);
+  // Every worker is held until the latch opens, so a drop that waited for
+  // them would never return.
   std::vector<render::WorkerThread> handles = std::move(service).into_worker_handles();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
   EXPECT_EQ(handles.size(), 4u);
-  const auto drained = std::chrono::steady_clock::now() + 30s;
-  while (render::prune_finished_workers(handles) > 0 && std::chrono::steady_clock::now() < drained) {
-    std::this_thread::sleep_for(5ms);
-  }
-  EXPECT_EQ(handles.size(), 0u);
+  EXPECT_EQ(render::prune_finished_workers(handles), 4u);
+  HeldJobs::latch = false;
+  while (render::prune_finished_workers(handles) > 0) std::this_thread::sleep_for(1ms);
 }
 
 TEST(RenderService, WatchdogGivesUpHangingPagesAndReplacesWorkers) {
-  std::vector<test::TestPage> pages = {{612, 792, heavy_page_content(600000)}, {612, 792, ""}};
-  render::RenderService service(test::shared(test::build_pdf(pages)), 1, {}, false);
-  service.set_time_limit(1s);
-  service.request({whole(0, 8)});
+  HeldJobs::page = 0;
+  HookGuard guard(&HeldJobs::hang);
+  render::RenderService service(test::shared(pages_pdf(2)), 1, {}, false);
+  // Page 1 hangs until given up, however long the limit.
+  service.set_time_limit(1ms);
+  service.request({whole(0)});
 
   // The first overrun happens on the shared parse: the job is requeued and a
   // replacement worker started; the second, on a worker's own parse, fails.
   std::optional<render::RenderResult> failure;
-  const auto end = std::chrono::steady_clock::now() + 120s;
-  while (!failure && std::chrono::steady_clock::now() < end) {
+  while (!failure) {
     failure = service.poll();
-    if (!failure) std::this_thread::sleep_for(5ms);
+    if (!failure) std::this_thread::sleep_for(1ms);
   }
-  ASSERT_TRUE(failure);
   ASSERT_TRUE(failure->error);
   EXPECT_EQ(*failure->error,
             "page 1 took longer than 1 s and was skipped; the page may be damaged or extremely complex");
@@ -259,13 +277,31 @@ TEST(RenderService, WatchdogGivesUpHangingPagesAndReplacesWorkers) {
   // Every worker thread has now overrun once: waiting jobs are answered.
   service.request({whole(1)});
   std::optional<render::RenderResult> stuck;
-  const auto later = std::chrono::steady_clock::now() + 10s;
-  while (!stuck && std::chrono::steady_clock::now() < later) stuck = service.poll();
-  ASSERT_TRUE(stuck);
+  while (!stuck) stuck = service.poll();
   ASSERT_TRUE(stuck->error);
   EXPECT_EQ(*stuck->error,
             "all render workers exceeded their time limits; close and reopen the document to try again");
   EXPECT_EQ(finish(service, 60s), 0u);
+  HeldJobs::page = UINT64_MAX;
+}
+
+TEST(RenderService, CancellingAHeldJobEndsItWithoutAResult) {
+  HeldJobs::page = 1;
+  HookGuard guard(&HeldJobs::hang);
+  render::RenderService service(test::shared(pages_pdf(2)), 1, {}, false);
+  service.request({whole(1)});
+  while (HeldJobs::waiting.load() < 1) std::this_thread::sleep_for(1ms);
+  // Withdrawing the job cancels it; the worker goes on with the next one.
+  service.request({whole(0)});
+  auto results = poll_results(service, 1);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].request.page, 0u);
+  EXPECT_FALSE(results[0].error);
+  while (HeldJobs::waiting.load() > 0) std::this_thread::sleep_for(1ms);
+  EXPECT_FALSE(service.poll());
+  EXPECT_EQ(service.pool()->failed_pages.lock()->size(), 0u);
+  EXPECT_EQ(finish(service), 0u);
+  HeldJobs::page = UINT64_MAX;
 }
 
 TEST(RenderService, WorkerThreadsAreNamed) {

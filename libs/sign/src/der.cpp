@@ -153,7 +153,10 @@ Result<std::string> der_oid_text(const DerElement& element) {
 
 Result<std::uint64_t> der_small_uint(const DerElement& element) {
   const auto& c = element.content;
-  if (element.tag != 0x02 || c.empty() || c.size() > limits::small_integer_octets || c[0] >= 0x80)
+  // Nine octets only for a sign octet before eight value octets; more would
+  // wrap around 64 bits (a status 2^64 read as 0).
+  if (element.tag != 0x02 || c.empty() || c.size() > limits::small_integer_octets || c[0] >= 0x80 ||
+      (c.size() == limits::small_integer_octets && c[0] != 0))
     return malformed("expected a small non-negative INTEGER");
   std::uint64_t v = 0;
   for (std::uint8_t b : c) v = (v << 8) | b;

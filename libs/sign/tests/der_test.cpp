@@ -169,7 +169,8 @@ TEST(DerReader, ObjectIdentifiers) {
 TEST(DerReader, SmallIntegersAndBitStrings) {
   auto big = der_read_single(test::held("02 09 00 FF FF FF FF FF FF FF FF"), false);
   EXPECT_EQ(*der_small_uint(*big), UINT64_MAX);
-  for (const char* bad : {"02 01 80", "02 00", "04 01 01", "02 0A 00 00 00 00 00 00 00 00 00 01"}) {
+  for (const char* bad : {"02 01 80", "02 00", "04 01 01", "02 0A 00 00 00 00 00 00 00 00 00 01",
+                          "02 09 01 00 00 00 00 00 00 00 00"}) {
     auto e = der_read_single(test::held(bad), false);
     EXPECT_EQ(error_of(der_small_uint(*e)), "malformed data: expected a small non-negative INTEGER") << bad;
   }

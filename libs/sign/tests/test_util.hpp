@@ -11,10 +11,13 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <regex>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "sign/utc_date_time.hpp"
 
 namespace quill::sign::test {
 
@@ -140,6 +143,25 @@ inline std::vector<std::vector<std::uint8_t>> pem_blocks(std::string_view pem) {
     pos = end + 8;
   }
   return out;
+}
+
+// A date as openssl's -text output prints it after `label`, e.g.
+// "Revocation Date: Dec 18 00:30:00 2026 GMT" (fractions of a second
+// ignored).
+inline std::optional<UtcDateTime> openssl_date(const std::string& text, const std::string& label) {
+  static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::smatch m;
+  const std::regex re(label + R"(:\s*(\w{3}) +(\d+) (\d+):(\d+):(\d+)(?:\.\d+)? (\d+) GMT)");
+  if (!std::regex_search(text, m, re)) return std::nullopt;
+  UtcDateTime t;
+  for (unsigned i = 0; i < 12; ++i)
+    if (m[1] == months[i]) t.month = i + 1;
+  t.day = std::stoul(m[2]);
+  t.hour = std::stoul(m[3]);
+  t.minute = std::stoul(m[4]);
+  t.second = std::stoul(m[5]);
+  t.year = std::stoul(m[6]);
+  return t;
 }
 
 }  // namespace quill::sign::test

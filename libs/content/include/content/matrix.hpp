@@ -18,6 +18,11 @@ using Rect = std::array<double, 4>;
 // Exactly six operands, each an Integer or a Real; otherwise nothing.
 std::optional<Matrix> matrix_from_operands(std::span<const cos::Object> operands);
 
+// The last six operands as a matrix when each is an Integer or a Real
+// (operators such as "cm" may carry stray operands in front); fewer than
+// six, or any of the six not a number, gives nothing.
+std::optional<Matrix> operands_matrix(std::span<const cos::Object> operands);
+
 // The axis-aligned box of the rectangle's four corners mapped by the matrix.
 // NaN coordinates are ignored; when every corner maps to NaN on an axis, that
 // axis stays at (largest finite, -largest finite).

@@ -23,6 +23,10 @@ struct SegmentedContent {
   static SegmentedContent join(std::span<const std::string_view> streams);
 };
 
+// The joined page content as the editing libraries name it: `data` holds
+// the bytes, `segment_ends` the offset just past each piece's separator.
+using JoinedStreams = SegmentedContent;
+
 // The index of the segment holding `offset`: the number of ends at or below
 // it, capped at the last segment; 0 when there are no ends.
 std::size_t segment_index_at(std::span<const std::size_t> segment_ends, std::size_t offset);

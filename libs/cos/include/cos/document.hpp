@@ -170,10 +170,12 @@ class Document {
   // ---- Opening a file (document_load.cpp, repair.cpp) ----
 
   // Opens the bytes of a PDF file: reads the cross-reference data, repairs it
-  // from object headers when it is damaged, unlocks encryption with the
-  // source, and checks the catalog. The buffer becomes the file buffer, never
-  // copied. The decode limit is capped at 1 GiB; a document opened below it
-  // cannot be saved. Work-arounds leave warnings in `warnings`.
+  // from object headers when it is damaged or leads to no catalog or page
+  // tree, unlocks encryption with the source, and checks the catalog. The
+  // buffer becomes the file buffer, never copied. The decode limit is capped
+  // at 1 GiB; a document opened below it cannot be saved, nor can one whose
+  // encryption dictionary a repair could not recover (encryption_lost).
+  // Work-arounds leave warnings in `warnings`.
   static std::expected<Document, Error> load(BufferPtr bytes, SecuritySource source,
                                              std::uint64_t decode_limit = limits::decode_limit);
   // Whether the trailer's /Root leads to a document catalog.

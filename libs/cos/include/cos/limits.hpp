@@ -14,6 +14,9 @@ inline constexpr int max_nesting = 128;
 inline constexpr int max_load_depth = 32;
 // Sections followed along a /Prev chain.
 inline constexpr int max_xref_sections = 10000;
+// Entries of a /Filter or /DecodeParms array whose references a loaded
+// stream has resolved.
+inline constexpr std::size_t max_resolved_filter_entries = 64;
 // Depth to which owned_data_size looks into an object.
 inline constexpr int owned_size_depth = 5;
 
@@ -25,9 +28,11 @@ inline constexpr std::uint64_t max_xref_subsection_count = 10000000;
 inline constexpr std::uint64_t max_on_demand_xref_entries = 2000000;
 inline constexpr std::uint64_t max_on_demand_xref_bytes = 67108864;  // 64 MiB
 // A lookup in the on-demand index visits every section until one lists the
-// number: files with more sections are read into a map, so that visiting
-// every object stays linear in their number.
+// number. A file with more sections than this, whose sections times entries
+// pass the work bound, is read into a map, so that visiting every object
+// stays near linear in their number.
 inline constexpr std::size_t max_on_demand_xref_sections = 64;
+inline constexpr std::uint64_t max_on_demand_lookup_work = 33554432;
 // Rows one cross-reference stream may decode to.
 inline constexpr std::uint64_t max_xref_stream_rows = 8388607;
 // Numbers of rows a cross-reference stream lists but its data lacks that

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "cos/shared_bytes.hpp"
@@ -22,9 +23,19 @@ struct ObjectStreamIndex {
   // position as an absent entry.
   std::vector<std::optional<Entry>> entries;
   std::shared_ptr<const Buffer> data;  // the decoded stream
+  // (number, position in entries) of the present entries, ascending by
+  // number and, for one number, by position; see find.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> by_number;
 
-  // Bytes held, for the cache bound: 24 per entry of capacity plus the
-  // capacity of the data.
+  // Fills by_number from entries.
+  void index_numbers();
+  // The first present entry of this number in header order, or null: a
+  // bisection, so that members whose index rows give wrong positions cost a
+  // lookup each rather than a scan of the whole stream.
+  const Entry* find(std::uint32_t number) const;
+
+  // Bytes held, for the cache bound: 24 per entry of capacity, 8 per
+  // number, plus the capacity of the data.
   std::uint64_t memory_size() const;
 };
 

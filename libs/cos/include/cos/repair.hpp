@@ -10,7 +10,16 @@
 //
 // A hostile file costs one pass for the headers and one each for the
 // "trailer" and "/XRef" keywords; stream ends are found through the file's
-// KeywordIndex, never by a search per object.
+// KeywordIndex, never by a search per object. While the rebuild looks for
+// object streams, trailers and catalogs, it reads only objects that start as
+// dictionaries, each no further than the next object header, so objects that
+// nest the rest of the file cost linear time in all.
+//
+// A rebuilt trailer without /Encrypt in a file whose objects read as
+// ciphertext gets the file's standard encryption dictionary back, with an
+// /ID from a trailer or cross-reference stream candidate (revisions 5 and 6
+// need none); when no /ID is found for an earlier revision the document is
+// marked encryption_lost, with the warning encryption_lost_text.
 
 #include <cstdint>
 #include <expected>

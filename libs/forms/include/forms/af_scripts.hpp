@@ -14,6 +14,7 @@ namespace quill::forms {
 
 // A double-quoted script string literal that parse_script_string reads back.
 std::string quote_script_string(std::string_view text);
+inline std::string js_string_literal(std::string_view text) { return quote_script_string(text); }
 std::optional<std::string> range_validation_script(const std::optional<RangeValidation>& range);
 std::optional<std::string> calculation_script(const Calculation& calculation);
 // The notation with every field name replaced by the script that reads it.

@@ -11,6 +11,9 @@ namespace quill::forms {
 // Sets NeedAppearances true, unless the document claims PDF/A or has the
 // flag already; a document without an AcroForm is left as it is.
 std::expected<void, Error> request_appearance_regeneration(cos::Document& document);
+inline std::expected<void, Error> set_need_appearances(cos::Document& document) {
+  return request_appearance_regeneration(document);
+}
 // The catalog's /Metadata stream holds the bytes "pdfaid:part".
 bool claims_pdfa(const cos::Document& document);
 // The AcroForm's NeedAppearances when it is a Boolean; false otherwise.

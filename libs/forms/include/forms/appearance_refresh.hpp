@@ -26,6 +26,10 @@ std::expected<void, Error> refresh_field_appearances(cos::Document& document, co
 // survive. Reads the document only.
 cos::Dictionary merge_appearance_dictionary(const cos::Document& document, cos::ObjectId widget,
                                             const cos::Dictionary& new_entries);
+inline cos::Dictionary merge_appearance_dict(const cos::Document& document, cos::ObjectId widget,
+                                             const cos::Dictionary& new_entries) {
+  return merge_appearance_dictionary(document, widget, new_entries);
+}
 // (field full name, character) for each field with a widget that couldn't
 // draw a character.
 std::vector<std::pair<std::string, char32_t>> undrawn_characters(const cos::Document& document);

@@ -65,7 +65,7 @@ struct FormWidget {
   std::optional<std::string> appearance_state;  // direct /AS, escaped
   std::optional<std::string> caption;           // push buttons: /MK /CA
   unsigned rotation = 0;
-  std::optional<ListLayout> list_layout;  // list boxes
+  std::optional<ListBoxMetrics> list_metrics;  // list boxes
   bool locked = false;
   bool hidden = false;
   bool read_only = false;
@@ -131,7 +131,25 @@ std::optional<FormWidget> read_widget(const cos::Document& document, cos::Object
                                       std::uint32_t field_flags, cos::ObjectId field_id,
                                       std::string_view default_appearance, const cos::Dictionary& field,
                                       const PageMap& page_map);
+// One record per widget reference that is a dictionary, in order.
+std::vector<FormWidget> widget_records(const cos::Document& document, const std::vector<cos::ObjectId>& widgets,
+                                       cos::ObjectId field_id, const PageMap& page_map, FieldKind kind,
+                                       std::uint32_t field_flags, std::string_view default_appearance,
+                                       const cos::Dictionary& field);
+// The options of an /Opt array; unusable items are left out.
+std::vector<FieldOption> choice_options(const cos::Document& document, const cos::Array& items);
 std::optional<FieldOption> read_option(const cos::Document& document, const cos::Object& item);
+// The leaves of a tree of /Kids arrays below `roots`, depth first; a node
+// met again is skipped, a /Type /Page node is a leaf even with /Kids, and the
+// walk ends once the visited set holds more than 999,999 objects.
+std::vector<cos::ObjectId> tree_leaves(const cos::Document& document, const cos::Array& roots,
+                                       cos::ObjectIdSet& visited);
+// The full names of the fields of `newer` whose built-in calculation or
+// calculate script differs from the field with the same object id in the
+// older model; fields the older model lacks are left out.
+std::vector<std::string> changed_calculations(
+    const std::vector<FormField>& newer,
+    const std::unordered_map<cos::ObjectId, const FormField*, cos::ObjectIdHash>& older);
 // V or DV as texts ("Off" and "" give none).
 std::vector<std::string> value_texts(const cos::Document& document, const std::optional<cos::Object>& value,
                                      StreamTextMemo* memo = nullptr);

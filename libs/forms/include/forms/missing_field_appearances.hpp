@@ -9,8 +9,9 @@
 namespace quill::forms {
 
 // The copy with the drawn field appearances, or none when nothing was
-// missing. This build draws no field appearances of its own: it answers
-// none, and the page renderer draws such fields itself.
+// missing. A widget lacks its appearance when it has no /AP /N entry; only
+// such widgets are drawn, each as its field's regeneration draws it. Never
+// fails: a field that cannot be drawn is left to the page renderer.
 std::optional<cos::Document> add_missing_field_appearances(const cos::Document& document);
 
 }  // namespace quill::forms

@@ -22,6 +22,13 @@ inline constexpr std::string_view model_extension = ".traineddata";
 inline constexpr std::uint32_t max_image_side = 32767;
 inline constexpr std::uint64_t max_image_pixels = 400000000;
 
+// The resolutions Tesseract takes as given; it replaces others by a guess
+// (and says so on standard error). A raster whose resolution is not known
+// is taken at `assumed_ppi`.
+inline constexpr std::uint32_t min_recognition_ppi = 70;
+inline constexpr std::uint32_t max_recognition_ppi = 2400;
+inline constexpr std::uint32_t assumed_ppi = 300;
+
 // Text-layer numbers smaller than this in magnitude are written as 0.
 inline constexpr double layer_number_epsilon = 1e-9;
 

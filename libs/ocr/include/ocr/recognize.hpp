@@ -20,9 +20,14 @@ using RecognizedLine = std::vector<Word>;
 // an image without text gives no lines. Safe to call from several threads on
 // one engine. A run that needs a further Tesseract instance loads the model
 // again and gives Load if that fails (the files changed since the engine was
-// built).
+// built). `pixels_per_inch` is the raster's resolution (72 x its render
+// scale), which the recognition's size estimates depend on; 0 when unknown.
 std::expected<std::vector<RecognizedLine>, OcrError> recognize(const Engine& engine,
                                                                std::span<const std::uint8_t> image, std::uint32_t width,
-                                                               std::uint32_t height);
+                                                               std::uint32_t height, std::uint32_t pixels_per_inch = 0);
+
+// The resolution given to Tesseract for a raster of `pixels_per_inch`:
+// `assumed_ppi` when unknown, else within the range Tesseract accepts.
+std::uint32_t recognition_ppi(std::uint32_t pixels_per_inch);
 
 }  // namespace quill::ocr

@@ -23,4 +23,27 @@ inline constexpr std::size_t label_bytes = 1'024;
 // Ranges in one write: this many or more are refused.
 inline constexpr std::size_t label_ranges = 200'000;
 
+// Copying between documents: arrays, dictionaries, streams and followed
+// references nested this deep or deeper are refused.
+inline constexpr std::uint32_t copy_depth = 256;
+// Page-tree ancestors read when an imported page's Resources are completed.
+inline constexpr std::size_t resource_ancestors = 256;
+// Resolution steps of one destination being re-pointed (levels 0 to 4).
+inline constexpr std::uint8_t remap_levels = 5;
+// Name-tree node levels searched (0 to 32) and nodes visited in one build of
+// the named-destination map.
+inline constexpr std::uint8_t name_tree_levels = 33;
+inline constexpr std::size_t name_tree_nodes = 1'000'000;
+// Field trees: deepest level named (a root is level 0), and Parent links
+// climbed from a widget.
+inline constexpr std::uint8_t field_depth = 32;
+inline constexpr std::size_t field_climb = 32;
+// Outline items read from a source: levels 0 to 32, 10,000 in all.
+inline constexpr std::uint8_t outline_import_levels = 33;
+inline constexpr std::uint64_t outline_import_items = 10'000;
+// De-duplication passes.
+inline constexpr int dedupe_passes = 16;
+// Decoded bytes of a page's content made into a form.
+inline constexpr std::uint64_t form_content_bytes = 1'073'741'824;
+
 }  // namespace quill::organize::limits

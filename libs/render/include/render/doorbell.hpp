@@ -3,6 +3,7 @@
 // Dropping the sending side closes it, which tells the worker to end.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -48,6 +49,8 @@ class DoorbellReceiver {
   bool wait();
   // Takes a pending wake-up without blocking.
   Poll try_take();
+  // Waits at most `limit` for a wake-up (Empty when none came).
+  Poll wait_for(std::chrono::milliseconds limit);
 
  private:
   std::shared_ptr<detail::DoorbellState> state_;

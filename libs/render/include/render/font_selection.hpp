@@ -61,6 +61,10 @@ struct RendererFace {
   const fonts::BuiltinFont* builtin = nullptr;
 };
 
+// The Symbol and ZapfDingbats faces are given only to fonts named for them
+// (subset tag and style suffix allowed) or whose flags say symbolic and not
+// nonsymbolic; any other font the substitution rules would give them is left
+// to MuPDF's own choice.
 RendererFace renderer_face_for(const NonEmbeddedFont& font);
 
 // The name without a subset tag (six capitals and "+").

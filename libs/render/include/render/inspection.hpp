@@ -68,20 +68,6 @@ struct Destination {
   friend bool operator==(const Destination&, const Destination&) = default;
 };
 
-struct OutlineNode {
-  std::string title;  // empty when the bookmark has none
-  std::optional<Destination> destination;
-  bool open = false;
-  std::vector<OutlineNode> children;
-};
-
-// One change of a layer's visibility: action 0 ON, 1 OFF, 2 Toggle.
-struct OcgStateChange {
-  std::uint8_t action = 0;
-  cos::ObjectId layer;
-  friend bool operator==(const OcgStateChange&, const OcgStateChange&) = default;
-};
-
 struct RemoteGoTo {
   // A page of the other file (from 0) and its fit.
   struct Explicit {
@@ -93,6 +79,24 @@ struct RemoteGoTo {
   std::optional<std::variant<std::string, Explicit>> destination;  // a named destination, or explicit
   std::optional<bool> new_window;
   friend bool operator==(const RemoteGoTo&, const RemoteGoTo&) = default;
+};
+
+struct OutlineNode {
+  std::string title;  // empty when the bookmark has none
+  // A page of this document; never set for an action into another file.
+  std::optional<Destination> destination;
+  bool open = false;
+  std::vector<OutlineNode> children;
+  // The other file and its destination, for a bookmark whose action goes
+  // into another file (GoToR, Launch) and names it.
+  std::optional<RemoteGoTo> remote;
+};
+
+// One change of a layer's visibility: action 0 ON, 1 OFF, 2 Toggle.
+struct OcgStateChange {
+  std::uint8_t action = 0;
+  cos::ObjectId layer;
+  friend bool operator==(const OcgStateChange&, const OcgStateChange&) = default;
 };
 
 struct LinkTarget {

@@ -45,8 +45,19 @@ inline constexpr std::chrono::milliseconds delivery_recheck{25};
 // Deeply nested forms overflow small stacks inside the interpreter.
 inline constexpr std::size_t worker_stack_size = 8u * 1024 * 1024;
 
-// The interpreter's object store shared by the workers of one service.
+// The interpreter's object store of a handle.
 inline constexpr std::size_t interpreter_store_bytes = 256u * 1024 * 1024;
+// The object store of each render worker's own interpreter context.
+inline constexpr std::size_t worker_store_bytes = 64u * 1024 * 1024;
+// Memory the interpreter may hold for one service or handle: its documents,
+// object store, glyph cache and page work together; and what one page job or
+// one parse may hold of it. A page past its share fails; the others go on.
+inline constexpr std::uint64_t render_memory_budget = 3ull * 1024 * 1024 * 1024;
+inline constexpr std::uint64_t page_job_memory_cap = render_memory_budget / 3;
+// Documents beyond a parse's first are dropped when given back while the
+// budget is fuller than this share (percent), and when idle this long.
+inline constexpr std::uint64_t spare_document_budget_percent = 50;
+inline constexpr std::chrono::seconds idle_document_lifetime{10};
 // Objects read when looking up the descriptors of non-embedded fonts.
 inline constexpr std::int64_t max_font_scan_objects = 500'000;
 

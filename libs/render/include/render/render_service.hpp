@@ -3,8 +3,10 @@
 // it wants, most urgent first, whenever its view changes (`request`), and
 // collects at most one finished result per call (`poll`), typically once a
 // frame. Worker threads ("brightfolio-render-{i}") share one parse of the
-// document; the poll is also their watchdog. With no worker thread the poll
-// runs the jobs itself.
+// document, each working in a MuPDF document of its own over the service's
+// bytes, so that pages load, record and draw in parallel; all of them hold
+// their memory within `render_memory_budget`. The poll is also their
+// watchdog. With no worker thread the poll runs the jobs itself.
 //
 // `request`, `poll`, `live_worker_count` and the destructor are called from one
 // thread (the caller's). Dropping the service returns at once: workers are
@@ -62,7 +64,11 @@ class RenderService {
   std::vector<WorkerThread> into_worker_handles() &&;
 
   // The longest a worker may spend on one page; 20 s unless lowered (tests).
-  void set_time_limit(std::chrono::nanoseconds limit) { time_limit_ = limit; }
+  // Parses of the document are held to the same limit.
+  void set_time_limit(std::chrono::nanoseconds limit) {
+    time_limit_ = limit;
+    if (pool_) pool_->parse_time_limit.store(limit.count());
+  }
 
   bool runs_inline() const { return inline_active_; }
   // Shared state, for statistics and tests.

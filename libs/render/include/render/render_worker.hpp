@@ -1,7 +1,7 @@
 // The body of a render worker thread: takes the most urgent wanted job,
 // obtains a parse (the shared one, waiting while another worker makes it, or
-// its own once the shared parse is retired), runs the page job and delivers
-// the result. It ends when its doorbell closes, when the queue is closed, or
+// its own once the shared parse is retired) and a MuPDF document of that
+// parse for itself alone, runs the page job and delivers the result. It ends when its doorbell closes, when the queue is closed, or
 // when the service has given up on it (its slot made idle).
 #pragma once
 

@@ -1,5 +1,5 @@
 // What a render service shares with its worker threads: the one parse of the
-// document they share, what each worker is doing (so the service can put a
+// document they share (realised as a MuPDF document per worker), what each worker is doing (so the service can put a
 // time limit on it), the pages that crashed or hung, and statistics.
 //
 // Lock order: `statuses` before `stop_flags`; every other lock is taken alone.
@@ -16,6 +16,7 @@
 #include "render/change_counter.hpp"
 #include "render/guarded.hpp"
 #include "render/job_queue.hpp"
+#include "render/limits.hpp"
 #include "render/render_request.hpp"
 #include "render/shared_flag.hpp"
 
@@ -79,8 +80,8 @@ class WorkerPool {
   WorkerPool& operator=(const WorkerPool&) = delete;
 
   const std::shared_ptr<JobQueue> queue;
-  // The MuPDF base context that every worker clones; null when MuPDF could not
-  // start.
+  // The service's MuPDF base context, whose memory budget the workers' own
+  // bases share; null when MuPDF could not start.
   const std::shared_ptr<MupdfBase> mupdf;
   // Lowered once, when the shared parse is retired; results made with the
   // shared parse carry it as a validity flag.
@@ -93,6 +94,9 @@ class WorkerPool {
   Guarded<std::unordered_set<FailedPage, FailedPageHash>> failed_pages;
   Guarded<std::vector<FlagPtr>> stop_flags;
   PoolCounters counters;
+  // The longest a parse of the document may take (the service's job time
+  // limit), in nanoseconds.
+  std::atomic<std::int64_t> parse_time_limit{std::chrono::nanoseconds(job_time_limit).count()};
 
   // Records a busy worker's new phase (restarting its clock when it changed);
   // false when the worker's slot is missing or idle.

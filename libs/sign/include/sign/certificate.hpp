@@ -44,9 +44,22 @@ struct Certificate {
   // Whether the issuer's key verifies this certificate's signature; every
   // error answers false. No name, validity or key-usage test.
   bool is_signed_by(const Certificate& issuer) const;
+  // Extended key usage lists time stamping, key usage (when present) allows
+  // signatures, and no critical extension is unrecognised.
+  bool is_timestamping_certificate() const;
+
+  // The signature library's names for the same tests.
+  bool valid_at(const UtcDateTime& time) const { return is_valid_at(time); }
+  bool is_time_stamping() const { return is_timestamping_certificate(); }
 };
 
 Result<Certificate> parse_certificate(ByteView der);
+
+// A serial as revocation lists, OCSP and time stamps compare it: one leading
+// zero octet dropped when more octets follow.
+inline ByteView serial_without_leading_zero(ByteView serial) {
+  return serial.size() > 1 && serial[0] == 0 ? serial.subspan(1) : serial;
+}
 
 // Decodes one extension value into the certificate's fields; never fails,
 // keeps what it could read.

@@ -50,6 +50,9 @@ struct SignedData {
   std::optional<std::vector<std::uint8_t>> econtent;  // absent when detached
   std::vector<Certificate> certificates;
   std::vector<std::string_view> notes;  // sentences of the wording list, each once
+
+  // A copy of the certificate the signer identifier names, if carried.
+  std::optional<Certificate> signer_certificate() const;
 };
 
 // Anything after the ContentInfo (a signature's zero padding) is ignored.

@@ -18,4 +18,10 @@ inline constexpr std::size_t small_integer_octets = 9;
 // An OID arc above this cannot take another 7-bit group without overflow.
 inline constexpr std::uint64_t oid_arc_before_shift = (std::uint64_t{1} << 57) - 1;
 
+// Revocation lists and OCSP responses, inclusive.
+inline constexpr std::size_t revocation_bytes = 2 * 1024 * 1024;
+// RFC 3161 server responses and the tokens inside them, inclusive.
+inline constexpr std::size_t timestamp_response_bytes = 4 * 1024 * 1024;
+inline constexpr std::size_t timestamp_token_bytes = 2 * 1024 * 1024;
+
 }  // namespace quill::sign::limits

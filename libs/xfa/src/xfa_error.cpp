@@ -1,0 +1,15 @@
+#include "xfa/xfa_error.hpp"
+
+namespace quill::xfa {
+
+std::string XfaError::message() const {
+  switch (kind) {
+    case Kind::NotXfa:
+      return "the document is not an XFA form";
+    case Kind::TemplateUnreadable:
+      return "the XFA template could not be read";
+  }
+  return "the XFA template could not be read";
+}
+
+}  // namespace quill::xfa
