@@ -1,0 +1,36 @@
+#include "ui/canvas/page_needs.hpp"
+
+#include "ui/app.hpp"
+#include "ui/canvas/page_raster.hpp"
+#include "ui/canvas/render_limits.hpp"
+
+namespace quill::ui::canvas {
+
+void draw_page_needs(ImDrawList& painter, view::PageAreaRecord& record, const view::PlacedPage& placed,
+                     const view::Rect& clip) {
+  DocTab& tab = *record.tab;
+  RenderCache& cache = tab.render;
+  const std::uint64_t page = placed.page;
+  if (page >= record.pages.size()) return;
+  const bool on_screen = placed.screen.intersects(clip);
+  if (on_screen) cache.wanted.insert(page);
+
+  RasterFrame frame;
+  frame.cache = &cache;
+  frame.store = &record.app->view_host.textures;
+  frame.scale = record.device_scale;
+  frame.default_key = record.scale_key;
+  frame.pixels_per_point = record.pixels_per_point;
+  frame.time = record.time;
+  draw_page_raster(painter, placed, clip, record.pages[page], frame);
+
+  // On-screen pages get their text, except with the hand tool.
+  if (on_screen && !record.pan_tool && !tab.page_text.contains(std::uint32_t(page)) &&
+      !cache.failed_texts.contains(page)) {
+    render::RenderRequest text = render::text_request(page);
+    text.tag = kTextKey;
+    cache.needs.push_back(text);
+  }
+}
+
+}  // namespace quill::ui::canvas
