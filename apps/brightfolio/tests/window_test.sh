@@ -141,5 +141,23 @@ grep -q "^Error: --control $tmp/c/ctl.json: .*Use a control file in a folder onl
   "$tmp/err.txt" || fail "no control-file error: $(cat "$tmp/err.txt")"
 [[ ! -e "$tmp/c/ctl.json" ]] || fail "a control file was written without a listener"
 
+# Files become tabs: from the command line before the first frame, then from a
+# later launch through the open worker; a file already shown is not opened again.
+sample=$(readlink -f "$(dirname "$0")/../../../samples/sample.pdf")
+cp "$sample" "$tmp/one.pdf" && cp "$sample" "$tmp/two.pdf"
+cat >"$tmp/tabs.sh" <<EOF3
+sock="$XDG_RUNTIME_DIR/PDF Quillora/instance.sock"
+"$exe" "$tmp/one.pdf" 2>"$tmp/tabs.err" & a=\$!
+for i in \$(seq 50); do [[ -S "\$sock" ]] && break; sleep 0.1; done
+sleep 1
+"$exe" "$tmp/two.pdf" "$tmp/./one.pdf"
+sleep 2
+kill \$a
+EOF3
+timeout 60 xvfb-run -a bash "$tmp/tabs.sh" >/dev/null 2>&1
+grep -q "brightfolio: opened one.pdf (1 pages) in tab 1$" "$tmp/tabs.err" || fail "the command-line file is not a tab: $(cat "$tmp/tabs.err")"
+grep -q "brightfolio: opened two.pdf (1 pages) in tab 2$" "$tmp/tabs.err" || fail "the handed-over file is not a tab"
+[[ $(grep -c "opened one.pdf" "$tmp/tabs.err") == 1 ]] || fail "a file already shown was opened again"
+
 (( failures == 0 )) && echo "all window checks passed"
 exit $(( failures > 0 ))

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <regex>
@@ -10,6 +11,7 @@
 #include "ui/app.hpp"
 #include "ui/view/document_view.hpp"
 #include "ui/view/frame_values.hpp"
+#include "ui/view/navigation.hpp"
 #include "ui/view/page_coords.hpp"
 #include "ui/view/zoom.hpp"
 
@@ -245,6 +247,132 @@ TEST(DocumentView, NearPagesArePreparedButNotVisible) {
   tab.scroll_request = ScrollRequest{0, 0};
   frames.frame(app);
   EXPECT_EQ(tab.view.page_rects.size(), 2u);
+}
+
+TEST(DocumentView, HandToolDragFollowsThePointer) {
+  App app;
+  DocTab& tab = add_document(app, std::vector<render::PageGeometry>(4, page(595, 842)));
+  app.view_host.tool.tag = 1;
+  Frames frames(1000, 800);
+  frames.pointer(500, 400);
+  frames.frame(app);
+  frames.frame(app);
+  ASSERT_EQ(tab.view.last_offset.y, 0);
+  frames.pointer(500, 400, true);
+  frames.frame(app);
+  frames.pointer(500, 300, true);
+  frames.frame(app);
+  EXPECT_FLOAT_EQ(tab.view.last_offset.y, 100);
+  frames.pointer(500, 250, true);
+  frames.frame(app);
+  EXPECT_FLOAT_EQ(tab.view.last_offset.y, 150);
+  frames.pointer(500, 2000, true);  // limited to the content
+  frames.frame(app);
+  EXPECT_FLOAT_EQ(tab.view.last_offset.y, 0);
+}
+
+TEST(DocumentView, SinglePageModeShowsTheCurrentSpread) {
+  App app;
+  DocTab& tab = add_document(app, std::vector<render::PageGeometry>(5, page(595, 842)));
+  tab.continuous = false;
+  tab.two_page = true;
+  tab.cover_page = true;
+  tab.zoom_kind = TabZoomKind::FitPage;
+  Frames frames(1000, 800);
+  frames.frame(app);
+  ASSERT_EQ(tab.view.page_rects.size(), 1u);
+  EXPECT_EQ(tab.view.page_rects[0].page, 0u);
+  go_page_step(tab, true);
+  frames.frame(app);
+  ASSERT_EQ(tab.view.page_rects.size(), 2u);
+  EXPECT_EQ(tab.view.page_rects[0].page, 1u);
+  EXPECT_EQ(tab.view.page_rects[1].page, 2u);
+  EXPECT_EQ(tab.view.at_top, 1);
+  EXPECT_EQ(tab.view.first_shown_page, 1u);
+  EXPECT_EQ(tab.current_page, 1u);  // only continuous scrolling moves it
+}
+
+// Four A4 pages labelled i, ii, 1, 2.
+std::string labelled_pdf() {
+  std::vector<std::string> objects{
+      "<< /Type /Catalog /Pages 2 0 R /PageLabels << /Nums [0 << /S /r >> 2 << /S /D >>] >> >>",
+      "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R] /Count 4 >>"};
+  for (int i = 0; i < 4; ++i) objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>");
+  std::string out = "%PDF-1.7\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t n = 0; n < objects.size(); ++n) {
+    offsets.push_back(out.size());
+    out += std::to_string(n + 1) + " 0 obj\n" + objects[n] + "\nendobj\n";
+  }
+  const std::size_t xref = out.size();
+  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t off : offsets) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
+    out += line;
+  }
+  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return out;
+}
+
+TEST(DocumentView, PageBoxFindsLabelsOfARealFile) {
+  TempFolder tmp;
+  const fs::path file = tmp.path / "labels.pdf";
+  write_all(file, labelled_pdf());
+  App app;
+  ASSERT_EQ(app.open_path(file.string()), OpenOutcome::Opened);
+  DocTab& tab = app.tabs[0];
+  std::vector<std::string> labels;
+  for (const auto& p : app.session.find(tab.document_id)->inspection.pages) labels.push_back(p.label);
+  ASSERT_EQ(labels, (std::vector<std::string>{"i", "ii", "1", "2"}));
+  EXPECT_TRUE(go_to_page_text(tab, "1", labels));
+  EXPECT_EQ(tab.current_page, 2u);
+  EXPECT_TRUE(go_to_page_text(tab, "II", labels));
+  EXPECT_EQ(tab.current_page, 1u);
+  const auto history = tab.back_history;
+  for (const char* bad : {"0", "-1", "1a", "", "+", "99999999999999999999"}) {
+    EXPECT_FALSE(go_to_page_text(tab, bad, labels)) << bad;
+    EXPECT_EQ(tab.current_page, 1u);
+  }
+  EXPECT_EQ(tab.back_history, history);
+}
+
+TEST(PagePainting, TurnedQuadsCarryTheTextureCorners) {
+  Frames frames(400, 400);
+  ImGuiIO& io = ImGui::GetIO();
+  io.DeltaTime = 1.0f / 60;
+  ImGui::NewFrame();
+  ImGui::Begin("paint");
+  ImDrawList& list = *ImGui::GetWindowDrawList();
+  const int before = list.VtxBuffer.Size;
+  const PlacedPage turned{0, {0, 0, 100, 200}, 200, 100, 90};
+  const auto texture = reinterpret_cast<ImTextureID>(std::uintptr_t{77});
+  paint_page_region(turned, list, texture, {0, 0, 1, 1});
+  ASSERT_EQ(list.VtxBuffer.Size - before, 4);
+  const ImDrawVert* v = &list.VtxBuffer[before];
+  // The texture's top-left corner lands at the top-right of a page turned by 90.
+  EXPECT_EQ(v[0].uv.x, 0);
+  EXPECT_EQ(v[0].pos.x, 100);
+  EXPECT_EQ(v[0].pos.y, 0);
+  EXPECT_EQ(v[2].pos.x, 0);
+  EXPECT_EQ(v[2].pos.y, 200);
+  EXPECT_EQ(v[0].col, IM_COL32_WHITE);
+  EXPECT_TRUE(std::any_of(list.CmdBuffer.begin(), list.CmdBuffer.end(),
+                          [&](const ImDrawCmd& c) { return c.TextureId == texture && c.ElemCount == 6; }));
+  // A texture in a PDF rectangle of an unturned page, content upright.
+  render::PageGeometry entry = page(200, 100);
+  const PlacedPage flat{0, {0, 0, 200, 100}, 200, 100, 0};
+  const int start = list.VtxBuffer.Size;
+  paint_texture_in_page_rect(flat, list, texture, entry, {10, 20, 50, 60}, 0, IM_COL32(1, 2, 3, 4));
+  const ImDrawVert* w = &list.VtxBuffer[start];
+  EXPECT_FLOAT_EQ(w[0].pos.x, 10);  // texture top-left: the rectangle's top-left
+  EXPECT_FLOAT_EQ(w[0].pos.y, 40);
+  EXPECT_FLOAT_EQ(w[2].pos.x, 50);
+  EXPECT_FLOAT_EQ(w[2].pos.y, 80);
+  EXPECT_EQ(w[1].col, IM_COL32(1, 2, 3, 4));
+  ImGui::End();
+  ImGui::Render();
 }
 
 TEST(DocumentView, EmptyAndMissingDocuments) {

@@ -219,3 +219,63 @@ TEST(TabActions, RunOnceAndLeaveTheSlotEmpty) {
 
 }  // namespace
 }  // namespace quill::ui
+
+namespace quill::ui {
+namespace {
+
+using namespace testing;
+
+class InitialViews : public ::testing::Test {
+ protected:
+  std::shared_ptr<const cos::Buffer> pages;
+  void SetUp() override {
+    if (!have_qpdf()) GTEST_SKIP() << "qpdf is needed";
+    TempFolder tmp;
+    fs::path many = tmp.path / "many.pdf";
+    ASSERT_EQ(run("qpdf --empty --pages " + quoted(kSample) + " " + quoted(kSample) + " " + quoted(kSample) + " -- " +
+                  quoted(many)) & 0xff00,
+              0);
+    const std::string bytes = read_all(many);
+    pages = std::make_shared<const cos::Buffer>(bytes.begin(), bytes.end());
+  }
+  engine::OpenDocument document() {
+    auto opened = engine::open_document({}, "many.pdf", std::nullopt, pages, std::nullopt);
+    EXPECT_TRUE(opened);
+    return std::move(*opened);
+  }
+};
+
+TEST_F(InitialViews, LayoutZoomPageAndPanel) {
+  App app;
+  InitialView view;
+  view.layout = PageLayout::TwoColumnRight;
+  view.page_mode = PageMode::UseThumbs;
+  view.open_action = OpenActionView{2, OpenActionView::Zoom::Percent, 150.0f};
+  ASSERT_TRUE(app.install_document(document(), true, view));
+  const DocTab& tab = app.tabs[0];
+  EXPECT_TRUE(tab.two_page && tab.continuous && tab.cover_page);
+  EXPECT_FLOAT_EQ(tab.zoom, 1.5f);
+  EXPECT_EQ(tab.zoom_kind, TabZoomKind::Custom);
+  EXPECT_EQ(tab.current_page, 2u);
+  EXPECT_EQ(tab.back_history, std::vector<std::uint32_t>{0});
+  EXPECT_EQ(app.right_panel, PanelKind::Pages);
+
+  App plain;
+  plain.always_default_view = true;
+  plain.right_panel_closed = true;
+  ASSERT_TRUE(plain.install_document(document(), true, view));
+  EXPECT_FALSE(plain.tabs[0].two_page);
+  EXPECT_EQ(plain.tabs[0].current_page, 0u);
+  EXPECT_FALSE(plain.right_panel);
+
+  App background;
+  ASSERT_TRUE(background.install_document(document(), true));
+  view.open_action->page = 9;  // no such page: the view stays at the start
+  ASSERT_TRUE(background.install_document(document(), false, view));
+  EXPECT_EQ(background.active_tab, 0u);
+  EXPECT_EQ(background.tabs[1].current_page, 0u);
+  EXPECT_FALSE(background.right_panel);  // the page mode counts only for the active tab
+}
+
+}  // namespace
+}  // namespace quill::ui

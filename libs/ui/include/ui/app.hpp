@@ -27,6 +27,7 @@
 #include "ui/open_worker.hpp"
 #include "ui/pickers/picker.hpp"
 #include "ui/tabs/doc_tab.hpp"
+#include "ui/tabs/initial_view.hpp"
 #include "ui/shell/application.hpp"
 #include "ui/view/view_host.hpp"
 
@@ -273,7 +274,9 @@ class App final : public shell::Application {
   bool finish_pending_edits(std::uint64_t document_id);
   void close_tab(std::size_t index);
   // Adds an opened document to the session and shows it in a new tab.
-  std::expected<void, std::string> install_document(engine::OpenDocument document, bool activate);
+  // `initial_view` is what the document's catalogue asks for, when it says.
+  std::expected<void, std::string> install_document(engine::OpenDocument document, bool activate,
+                                                    std::optional<InitialView> initial_view = std::nullopt);
   // Saves, then runs the follow-up once; true only when the save took place
   // now and succeeded. A save over the document's own file that another
   // program changed is parked for the user's answer instead.
@@ -354,6 +357,8 @@ class App final : public shell::Application {
   void repair_collapsed_window(const shell::FrameContext& frame);
   void track_dialog();
   void drain_hand_off(const shell::FrameContext& frame);
+  // The initial view applied to the newest tab.
+  void apply_initial_view(const InitialView& view);
   void after_open(const std::optional<std::string>& path, const std::optional<FileStamp>& stamp,
                   const open::LinkDestination& destination, const std::optional<open::RecoveryMeta>& recovery,
                   const std::optional<std::string>& command);

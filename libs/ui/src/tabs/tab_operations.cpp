@@ -33,6 +33,42 @@ TabZoomKind zoom_kind_of(const DefaultZoom& zoom) {
 
 }  // namespace
 
+void App::apply_initial_view(const InitialView& view) {
+  DocTab& tab = tabs.back();
+  const bool is_active = active_tab && *active_tab == tabs.size() - 1;
+  if (is_active && !right_panel_closed && view.page_mode) {
+    switch (*view.page_mode) {
+      case PageMode::UseOutlines: right_panel = PanelKind::Bookmarks; break;
+      case PageMode::UseThumbs: right_panel = PanelKind::Pages; break;
+      case PageMode::UseOC: right_panel = PanelKind::Layers; break;
+      case PageMode::UseAttachments: right_panel = PanelKind::Attachments; break;
+      default: break;
+    }
+  }
+  if (always_default_view) return;
+  if (view.layout) {
+    switch (*view.layout) {
+      case PageLayout::SinglePage: tab.two_page = false, tab.continuous = false; break;
+      case PageLayout::OneColumn: tab.two_page = false, tab.continuous = true; break;
+      case PageLayout::TwoPageLeft: tab.two_page = true, tab.continuous = false, tab.cover_page = false; break;
+      case PageLayout::TwoColumnLeft: tab.two_page = true, tab.continuous = true, tab.cover_page = false; break;
+      case PageLayout::TwoPageRight: tab.two_page = true, tab.continuous = false, tab.cover_page = true; break;
+      case PageLayout::TwoColumnRight: tab.two_page = true, tab.continuous = true, tab.cover_page = true; break;
+    }
+  }
+  if (!view.open_action) return;
+  using Zoom = OpenActionView::Zoom;
+  switch (view.open_action->zoom) {
+    case Zoom::None: break;
+    case Zoom::ActualSize: tab.zoom = 1.0f, tab.zoom_kind = TabZoomKind::Custom; break;
+    case Zoom::FitWidth: tab.zoom_kind = TabZoomKind::FitWidth; break;
+    case Zoom::FitHeight: tab.zoom_kind = TabZoomKind::FitHeight; break;
+    case Zoom::Percent: tab.zoom = std::clamp(view.open_action->percent / 100.0f, kMinZoom, kMaxZoom), tab.zoom_kind = TabZoomKind::Custom; break;
+    case Zoom::OtherFit: tab.zoom_kind = TabZoomKind::FitPage; break;
+  }
+  if (const auto page = view.open_action->page; page && *page > 0 && *page < tab.page_count) tab.go_to_page(*page);
+}
+
 DocTab* App::active() {
   if (!active_tab || *active_tab >= tabs.size()) return nullptr;
   return &tabs[*active_tab];
@@ -102,7 +138,8 @@ void App::close_tab(std::size_t index) {
   }
 }
 
-std::expected<void, std::string> App::install_document(engine::OpenDocument document, bool activate) {
+std::expected<void, std::string> App::install_document(engine::OpenDocument document, bool activate,
+                                                       std::optional<InitialView> initial_view) {
   const std::uint64_t id = ++document_counter;
   document.id = id;
   if (!document.render_service) document.rebuild_render_service();
@@ -133,8 +170,9 @@ std::expected<void, std::string> App::install_document(engine::OpenDocument docu
   tab.page_gaps = default_page_gaps;
   tabs.push_back(std::move(tab));
   if (activate) active_tab = tabs.size() - 1;
-  // The document's own initial view (layout, page mode, open action) is read
-  // by the page organisation library once it offers it.
+  // Reading the initial view from the catalogue belongs to the page
+  // organisation library; callers pass what it found.
+  if (initial_view) apply_initial_view(*initial_view);
 
   if (path) {
     std::erase_if(recent_files, [&](const RecentFile& r) { return r.path == *path; });
