@@ -1,0 +1,348 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <thread>
+
+#include <imgui.h>
+
+#include "test_files.hpp"
+#include "ui/app.hpp"
+#include "ui/canvas/page_raster.hpp"
+#include "ui/canvas/render_exchange.hpp"
+#include "ui/canvas/render_limits.hpp"
+#include "ui/canvas/render_planning.hpp"
+#include "ui/shell/png_image.hpp"
+#include "ui/view/document_view.hpp"
+
+namespace quill::ui::canvas {
+namespace {
+
+using namespace quill::ui::testing;
+
+render::PageGeometry letter() {
+  render::PageGeometry g;
+  g.box = {0, 0, 612, 792};
+  g.view_width = 612;
+  g.view_height = 792;
+  return g;
+}
+
+TEST(RenderPlanning, TileSideAndTheLargePageRule) {
+  // Letter at zoom 6 with one pixel per point: 8 pixels per point.
+  const float scale = 8.0f;
+  const std::uint32_t W = raster_side(612, scale), H = raster_side(792, scale);
+  EXPECT_EQ(W, 4896u);
+  EXPECT_EQ(H, 6336u);
+  EXPECT_TRUE(is_large_page(612, 792, scale, 8192));
+  EXPECT_FALSE(is_large_page(612, 792, 4.0f / 3, 8192));
+  struct Case {
+    std::uint32_t w, h;
+    float scale;
+    std::uint32_t max_side, side;
+  } cases[] = {
+      {4896, 6336, 8.0f, 8192, 1584},      // ceil(6336 / 4)
+      {2000, 2000, 2.0f, 8192, 1024},      // the scale floor
+      {40000, 40000, 30.0f, 16384, 4096},  // both terms capped at 4096
+      {4896, 6336, 8.0f, 1000, 1000},      // the largest texture side
+      {4896, 6336, 8.0f, 50, 64},          // below 65
+      {4896, 6336, NAN, 8192, 1024},
+  };
+  for (const Case& c : cases) EXPECT_EQ(tile_side(c.w, c.h, c.scale, c.max_side), c.side) << c.w << " " << c.scale;
+
+  const WholePageChoice capped = whole_page_choice(612, 792, scale, key_of_scale(scale), 8192, nullptr);
+  EXPECT_FLOAT_EQ(capped.scale, 2048.0f / 792);
+  EXPECT_EQ(capped.key, key_of_scale(2048.0 / 792));
+  // A finer cached raster is reused; a coarser one is not.
+  CachedTexture finer{"x", key_of_scale(3.0), 3.0f, 1836, 2376};
+  EXPECT_EQ(whole_page_choice(612, 792, scale, 1, 8192, &finer).key, finer.key);
+  CachedTexture coarser{"x", key_of_scale(1.0), 1.0f, 612, 792};
+  EXPECT_EQ(whole_page_choice(612, 792, scale, 1, 8192, &coarser).key, capped.key);
+  CachedTexture pending{"x", kPendingKey, 1.0f, 612, 792};
+  EXPECT_EQ(whole_page_choice(612, 792, scale, 1, 8192, &pending).key, capped.key);
+  // Small maximum side: the cap follows it.
+  EXPECT_FLOAT_EQ(whole_page_choice(612, 792, scale, 1, 1024, nullptr).scale, 1024.0f / 792);
+}
+
+TEST(RenderPlanning, TilesNearestTheCentreFirst) {
+  // A 3 x 3 grid of 100-pixel tiles, the region the whole raster: the middle first.
+  const auto tiles = ordered_tiles(300, 250, 100, 0, 0, 300, 250);
+  ASSERT_EQ(tiles.size(), 9u);
+  EXPECT_EQ(tiles[0].x, 100u);
+  EXPECT_EQ(tiles[0].y, 100u);
+  // The last row is cut to the raster.
+  for (const TileSpec& t : tiles)
+    if (t.y == 200) EXPECT_EQ(t.height, 50u);
+  // Equal distances keep grid order: the four edge tiles of the middle, top first.
+  EXPECT_EQ(tiles[1].y, 0u);
+  EXPECT_EQ(tiles[1].x, 100u);
+  // Only the tiles meeting the region.
+  const auto corner = ordered_tiles(300, 250, 100, 150, 150, 300, 250);
+  ASSERT_EQ(corner.size(), 4u);
+  // Centre (225, 200): tiles (200, 100) and (200, 200) tie; grid order decides.
+  EXPECT_EQ(corner[0].x, 200u);
+  EXPECT_EQ(corner[0].y, 100u);
+  EXPECT_EQ(corner[1].y, 200u);
+}
+
+TEST(RenderPlanning, KeepsTwentyFourPagesAndTheNearest) {
+  std::vector<render::PageGeometry> pages(500, letter());
+  RenderCache cache;
+  gfx::TextureStore store;
+  const float scale = 4.0f / 3;
+  const std::uint64_t key = key_of_scale(scale);
+  // Forty cached pages around page 250.
+  for (std::uint64_t p = 230; p < 270; ++p) {
+    const std::string name = page_texture_name(1, p);
+    std::vector<std::uint8_t> pixels(816 * 1056 * 4);
+    store.upload(name, 816, 1056, pixels.data());
+    cache.pages[p] = {name, key, scale, 816, 1056};
+  }
+  // Two pages needed, one of them missing, one wanted.
+  for (std::uint64_t p : {250u, 251u, 300u}) {
+    render::RenderRequest r;
+    r.page = p;
+    r.tag = key;
+    r.scale = scale;
+    cache.needs.push_back(r);
+  }
+  cache.wanted = {250, 300};
+  render::RenderRequest text = render::text_request(250);
+  text.tag = kTextKey;
+  cache.needs.push_back(text);
+  PlanInput input{pages, 250, 1.0f};
+  const auto list = plan_render_requests(cache, store, input);
+  // Page 300 is missing and wanted: texts wait.
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].page, 300u);
+  EXPECT_TRUE(cache.needs.empty());
+  EXPECT_LE(cache.pages.size(), kMaxKeptPages);
+  EXPECT_LE(cache.page_bytes(), kPageCacheBytes);
+  // The kept ones are the nearest to page 250.
+  for (const auto& [page, texture] : cache.pages) EXPECT_LE(page > 250 ? page - 250 : 250 - page, 12u) << page;
+  EXPECT_EQ(store.total_bytes(), cache.page_bytes());
+
+  // Once nothing wanted is missing, the text is asked for.
+  cache.needs.push_back(text);
+  const auto texts = plan_render_requests(cache, store, input);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_TRUE(texts[0].text);
+}
+
+TEST(RenderPlanning, TileNeedsWithinTheirBudget) {
+  std::vector<render::PageGeometry> pages(2, letter());
+  RenderCache cache;
+  gfx::TextureStore store;
+  render::RenderRequest tile;
+  tile.page = 1;
+  tile.tag = 7;
+  tile.scale = 8;
+  tile.region = render::Tile{0, 0, 8000, 5000};  // 160 MB
+  cache.needs.push_back(tile);
+  PlanInput input{pages, 0, 1.0f};
+  EXPECT_TRUE(plan_render_requests(cache, store, input).empty());
+  cache.needs.push_back(tile);
+  cache.wanted = {1};
+  EXPECT_EQ(plan_render_requests(cache, store, input).size(), 1u);
+}
+
+TEST(RenderExchange, GreyscaleExactly) {
+  auto px = [](std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+    return std::uint32_t(r) | std::uint32_t(g) << 8 | std::uint32_t(b) << 16 | std::uint32_t(a) << 24;
+  };
+  std::vector<std::uint32_t> pixels{px(255, 0, 0, 255), px(0, 255, 0, 255), px(50, 100, 150, 128), px(9, 9, 9, 0)};
+  to_greyscale(pixels);
+  EXPECT_EQ(pixels[0], px(76, 76, 76, 255));     // 76.245
+  EXPECT_EQ(pixels[1], px(150, 150, 150, 255));  // 149.685
+  // 50, 100, 150 at alpha 128: un-premultiplied, luma 91.6..., times 128/255 = 91.0 → 91
+  const double f = 128.0 / 255;
+  const auto expect = std::uint8_t(std::lround((0.299 * 50 / f + 0.587 * 100 / f + 0.114 * 150 / f) * f));
+  EXPECT_EQ(pixels[2], px(expect, expect, expect, 128));
+  EXPECT_EQ(pixels[3], px(9, 9, 9, 0));
+}
+
+render::RenderResult raster(std::uint64_t page, std::uint64_t key, std::uint32_t w, std::uint32_t h) {
+  render::RenderResult r;
+  r.request.page = page;
+  r.request.tag = key;
+  r.request.scale = 1;
+  r.width = w;
+  r.height = h;
+  r.pixels.assign(std::size_t(w) * h, 0xffffffffu);
+  return r;
+}
+
+TEST(RenderExchange, ResultsFiledDroppedAndEvicted) {
+  DocTab tab;
+  tab.document_id = 3;
+  tab.current_page = 0;
+  gfx::TextureStore store;
+  // Stale: not asked for.
+  EXPECT_FALSE(file_render_result(tab, store, raster(0, 1, 10, 10)));
+  // Asked for, but the size doesn't match the pixels, or a side is 0.
+  for (std::uint64_t p = 0; p < 5; ++p) tab.render.current.push_back(raster(p, 1, 10, 10).request);
+  auto bad = raster(0, 1, 10, 10);
+  bad.pixels.pop_back();
+  EXPECT_FALSE(file_render_result(tab, store, bad));
+  EXPECT_FALSE(file_render_result(tab, store, raster(0, 1, 0, 10)));
+  EXPECT_FALSE(file_render_result(tab, store, raster(0, 1, 9000, 1)));
+  EXPECT_TRUE(file_render_result(tab, store, raster(0, 1, 10, 10)));
+  ASSERT_TRUE(store.find("page-DocId(3)-0"));
+  // An error is kept and the page is not asked for again.
+  auto failed = render::RenderResult::failure(raster(2, 1, 1, 1).request, "bad page");
+  EXPECT_TRUE(file_render_result(tab, store, failed));
+  EXPECT_EQ(tab.render.failed.at(2), "bad page");
+
+  // Eviction: the farthest page from the current one goes, never a wanted one.
+  const std::uint32_t side = 3000;  // 36 MB each: three fit in 128 MiB
+  tab.render.current.clear();
+  for (std::uint64_t p = 0; p < 5; ++p) tab.render.current.push_back(raster(p, 1, side, side).request);
+  tab.render.wanted = {4};
+  for (std::uint64_t p : {4u, 3u, 1u}) ASSERT_TRUE(file_render_result(tab, store, raster(p, 1, side, side)));
+  EXPECT_EQ(tab.render.pages.size(), 4u);  // with the small page 0
+  ASSERT_TRUE(file_render_result(tab, store, raster(2, 1, side, side)));
+  EXPECT_TRUE(tab.render.pages.contains(4));
+  EXPECT_TRUE(tab.render.pages.contains(2));
+  EXPECT_FALSE(tab.render.pages.contains(3));  // farthest from page 0 that is not wanted
+  EXPECT_LE(tab.render.page_bytes(), kPageCacheBytes);
+  EXPECT_EQ(store.total_bytes(), tab.render.page_bytes());
+}
+
+TEST(PageRaster, PlaceholderTexts) {
+  EXPECT_STREQ(placeholder_text(5.9), "Rendering…");
+  EXPECT_STREQ(placeholder_text(6.0), "Rendering…");
+  EXPECT_STREQ(placeholder_text(6.1), "Still rendering — this page is unusually complex…");
+}
+
+// Frames of the real view with the render exchange before it, as the
+// application runs them.
+class Frames {
+ public:
+  Frames(float width, float height) {
+    context_ = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(width, height);
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  }
+  ~Frames() { ImGui::DestroyContext(context_); }
+  void frame(App& app) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.DeltaTime = 1.0f / 60;
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(io.DisplaySize);
+    ImGui::Begin("host", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+    service_render(app);
+    view::document_view(app, *app.active_tab);
+    ImGui::End();
+    ImGui::Render();
+  }
+  // Frames until the tab has nothing outstanding (bounded, never timed).
+  void settle(App& app) {
+    for (int i = 0; i < 3000; ++i) {
+      frame(app);
+      if (i > 2 && app.tabs[*app.active_tab].render.current.empty()) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
+ private:
+  ImGuiContext* context_ = nullptr;
+};
+
+// Keeps the uploaded pixels, as a renderer would.
+struct PixelStore {
+  std::map<std::uintptr_t, shell::Image> images;
+  std::uintptr_t next = 1;
+  gfx::TextureBackend backend() {
+    return {[this](int w, int h, const std::uint8_t* rgba) {
+              images[next] = {w, h, std::vector<std::uint8_t>(rgba, rgba + std::size_t(w) * h * 4)};
+              return reinterpret_cast<ImTextureID>(next++);
+            },
+            [this](ImTextureID id) { images.erase(reinterpret_cast<std::uintptr_t>(id)); }, 8192};
+  }
+};
+
+TEST(PageRaster, SamplePageMatchesMutoolAndIsPaintedPixelForPixel) {
+  if (run("mutool -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "mutool missing";
+  TempFolder tmp;
+  PixelStore pixels;
+  App app;
+  app.view_host.textures.set_backend(pixels.backend());
+  ASSERT_EQ(app.open_path(kSample.string()), OpenOutcome::Opened);
+  DocTab& tab = app.tabs[*app.active_tab];
+  tab.zoom_kind = TabZoomKind::Custom;
+  tab.zoom = 1.0f;
+  Frames frames(1000, 1200);
+  frames.settle(app);
+  ASSERT_TRUE(tab.render.pages.contains(0));
+  const gfx::Texture* texture = app.view_host.textures.find("page-DocId(" + std::to_string(tab.document_id) + ")-0");
+  ASSERT_TRUE(texture);
+  // Painted at native size with the texture's id.
+  bool painted = false;
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int i = 0; i < data->CmdListsCount; ++i)
+    for (const ImDrawCmd& cmd : data->CmdLists[i]->CmdBuffer) painted |= cmd.TextureId == texture->id;
+  EXPECT_TRUE(painted);
+  // The page text of the page on screen came too.
+  EXPECT_TRUE(tab.page_text.contains(0));
+
+  const fs::path ref = tmp.path / "ref.png";
+  ASSERT_EQ(run("mutool draw -q -r 96 -o " + quoted(ref) + " " + quoted(kSample) + " 1 >/dev/null 2>&1"), 0);
+  const std::string png = read_all(ref);
+  auto image = shell::decode_png({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()});
+  ASSERT_TRUE(image);
+  const shell::Image& ours = pixels.images.at(reinterpret_cast<std::uintptr_t>(texture->id));
+  ASSERT_EQ(ours.width, image->width);
+  ASSERT_EQ(ours.height, image->height);
+  double sum = 0;
+  for (std::size_t i = 0; i < ours.rgba.size(); i += 4)
+    for (int c = 0; c < 3; ++c) {
+      const double d = (double(ours.rgba[i + c]) - image->rgba[i + c]) / 255.0;
+      sum += d * d;
+    }
+  const double rmse = std::sqrt(sum / (ours.rgba.size() / 4 * 3));
+  EXPECT_LT(rmse, 0.02);
+}
+
+TEST(PageRaster, FailedPageShowsItsErrorAndIsNotAskedAgain) {
+  if (run("mutool -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "mutool missing";
+  App app;
+  ASSERT_EQ(app.open_path(kSample.string()), OpenOutcome::Opened);
+  DocTab& tab = app.tabs[*app.active_tab];
+  tab.render.failed[0] = "bad page";
+  Frames frames(1000, 1200);
+  frames.frame(app);
+  frames.frame(app);
+  for (const auto& r : tab.render.current) EXPECT_TRUE(r.page != 0 || r.text) << "page 0 asked again";
+  // The page is filled with the error colour.
+  bool error_fill = false;
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int i = 0; i < data->CmdListsCount; ++i)
+    for (const ImDrawVert& v : data->CmdLists[i]->VtxBuffer) error_fill |= v.col == IM_COL32(251, 244, 244, 255);
+  EXPECT_TRUE(error_fill);
+}
+
+TEST(PageRaster, HiddenTabsGiveTheirTexturesBack) {
+  if (run("mutool -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "mutool missing";
+  App app;
+  ASSERT_EQ(app.open_path(kSample.string()), OpenOutcome::Opened);
+  Frames frames(1000, 1200);
+  frames.settle(app);
+  ASSERT_FALSE(app.tabs[0].render.pages.empty());
+  EXPECT_GT(app.view_host.textures.total_bytes(), 0u);
+  // Another tab becomes active: the first one lets go of everything.
+  app.tabs.push_back(DocTab{.tab_id = 99, .document_id = 12345});
+  app.active_tab = 1;
+  service_render(app);
+  EXPECT_TRUE(app.tabs[0].render.pages.empty());
+  EXPECT_TRUE(app.tabs[0].render.current.empty());
+  EXPECT_EQ(app.view_host.textures.total_bytes(), 0u);
+}
+
+}  // namespace
+}  // namespace quill::ui::canvas
