@@ -327,6 +327,25 @@ TEST(PageRaster, FailedPageShowsItsErrorAndIsNotAskedAgain) {
   EXPECT_TRUE(error_fill);
 }
 
+TEST(PageRaster, WheelNotchesScrollThePageArea) {
+  if (run("mutool -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "mutool missing";
+  App app;
+  ASSERT_EQ(app.open_path(kSample.string()), OpenOutcome::Opened);
+  DocTab& tab = app.tabs[*app.active_tab];
+  tab.zoom_kind = TabZoomKind::Custom;
+  tab.zoom = 3.0f;
+  Frames frames(800, 600);
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = ImVec2(400, 300);
+  for (int i = 0; i < 4; ++i) frames.frame(app);
+  const float before = tab.view.last_offset.y;
+  io.MouseWheel = -1;
+  frames.frame(app);
+  io.MouseWheel = 0;
+  frames.frame(app);
+  EXPECT_NEAR(tab.view.last_offset.y - before, 40.0f, 0.01f);
+}
+
 TEST(PageRaster, HiddenTabsGiveTheirTexturesBack) {
   if (run("mutool -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "mutool missing";
   App app;

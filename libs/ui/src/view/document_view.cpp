@@ -16,6 +16,7 @@
 #include "ui/view/frame_values.hpp"
 #include "ui/view/page_area.hpp"
 #include "ui/view/page_layout.hpp"
+#include "ui/view/view_input.hpp"
 
 namespace quill::ui::view {
 
@@ -109,7 +110,7 @@ void page_area(App& app, DocTab& tab, const PageLayout& layout, PageAreaRecord& 
   if (offsets.x || offsets.y) ImGui::SetNextWindowScroll(ImVec2(offsets.x.value_or(-1.0f), offsets.y.value_or(-1.0f)));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::BeginChild("area", ImVec2(std::max(avail.x, 64.0f), std::max(avail.y, 64.0f)), false,
-                    gfx::bar_flags(bars));
+                    gfx::bar_flags(bars) | ImGuiWindowFlags_NoScrollWithMouse);
   ImGui::PopStyleVar();
   const ImGuiWindow* window = ImGui::GetCurrentWindow();
   const float sx = ImGui::GetScrollX(), sy = ImGui::GetScrollY();
@@ -257,6 +258,16 @@ void document_view(App& app, std::size_t index) {
   record.date_text = date_text(record.local_date, app.date_format);
   record.author = app.author;
   if (record.form_model) upkeep_field_selection(v, *record.form_model, app.view_host.form_preview);
+
+  // 15. The view's own wheel scrolling, and Ctrl + wheel zoom.
+  const ImGuiIO& io = ImGui::GetIO();
+  // The page area is a child window: hovering it counts as over the view.
+  const bool wheel_here =
+      record.pointer_over &&
+      ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows | ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+  const Point wheel_lines = io.KeyShift ? Point{io.MouseWheelH + io.MouseWheel, 0} : Point{io.MouseWheelH, io.MouseWheel};
+  record.correction.wheel = view_wheel(
+      tab, {wheel_lines, io.KeyCtrl, wheel_here && is_interactive, {io.MousePos.x, io.MousePos.y}, time});
 
   // 17. The page area.
   page_area(app, tab, layout, record, avail, time);

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ui/view/view_input.hpp"
+
+namespace quill::ui::view {
+namespace {
+
+TEST(ViewInput, WheelNotchesAccelerate) {
+  DocTab tab;
+  std::vector<float> amounts;
+  for (int i = 0; i < 5; ++i) {
+    const Point d = view_wheel(tab, {{0, -1}, false, true, {10, 10}, 10.0 + 0.05 * i});
+    amounts.push_back(-d.y);
+  }
+  const std::vector<float> expected{40, 56, 72, 88, 104};
+  ASSERT_EQ(amounts.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(amounts[i], expected[i], 1e-3) << i;
+
+  // A pause of more than 0.3 s, or a reversal, starts again.
+  EXPECT_NEAR(view_wheel(tab, {{0, -1}, false, true, {}, 11.0}).y, -40, 1e-3);
+  EXPECT_NEAR(view_wheel(tab, {{0, 1}, false, true, {}, 11.05}).y, 40, 1e-3);
+  // Within 0.3 s but slower than 0.08 s the streak drops by one.
+  view_wheel(tab, {{0, 1}, false, true, {}, 11.10});  // streak 1
+  EXPECT_NEAR(view_wheel(tab, {{0, 1}, false, true, {}, 11.30}).y, 40, 1e-3);  // back to 0
+}
+
+TEST(ViewInput, WheelSumsAreClamped) {
+  EXPECT_EQ(wheel_line_amount(500), 400);  // ten lines
+  EXPECT_EQ(wheel_line_amount(-500), -400);
+  EXPECT_EQ(wheel_line_amount(NAN), 0);
+  EXPECT_EQ(wheel_line_amount(1, 0), 40);  // no line height of its own: 40
+  WheelAxis axis;
+  axis.last_time = 5;
+  EXPECT_EQ(wheel_extra(axis, 40, 4), 0);  // the clock went back: reset
+  EXPECT_EQ(axis.streak, 0u);
+  EXPECT_EQ(axis.last_time, 4);
+  // The streak stops at 17.
+  WheelAxis fast;
+  float extra = 0;
+  for (int i = 0; i < 30; ++i) extra = wheel_extra(fast, 40, 1.0 + 0.01 * i);
+  EXPECT_EQ(fast.streak, 17u);
+  EXPECT_NEAR(extra, 40 * (6 - 1), 1e-3);  // the factor stops at 6
+}
+
+TEST(ViewInput, CtrlWheelZoomsAndOutsideNothingHappens) {
+  DocTab tab;
+  tab.zoom = 1;
+  const Point d = view_wheel(tab, {{0, 1}, true, true, {50, 50}, 1});
+  EXPECT_EQ(d.y, 0);
+  EXPECT_NEAR(tab.zoom, 1.1f, 1e-5);
+  EXPECT_EQ(tab.zoom_kind, TabZoomKind::Custom);
+  const Point none = view_wheel(tab, {{0, 1}, false, false, {50, 50}, 2});
+  EXPECT_EQ(none.y, 0);
+}
+
+}  // namespace
+}  // namespace quill::ui::view
