@@ -13,6 +13,7 @@
 #include "ui/canvas/render_exchange.hpp"
 #include "ui/canvas/render_limits.hpp"
 #include "ui/canvas/render_planning.hpp"
+#include "ui/canvas/text_selection.hpp"
 #include "ui/shell/png_image.hpp"
 #include "ui/view/document_view.hpp"
 
@@ -344,6 +345,110 @@ TEST(PageRaster, WheelNotchesScrollThePageArea) {
   io.MouseWheel = 0;
   frames.frame(app);
   EXPECT_NEAR(tab.view.last_offset.y - before, 40.0f, 0.01f);
+}
+
+// A page of known words, made with mutool.
+fs::path words_fixture(const TempFolder& tmp) {
+  const fs::path content = tmp.path / "page.txt", out = tmp.path / "words.pdf";
+  write_all(content,
+            "%%MediaBox 0 0 400 300\n%%Font F1 Helvetica\n"
+            "BT /F1 20 Tf 40 240 Td (Hello brave new world) Tj 0 -40 Td (Second line here) Tj "
+            "0 -40 Td (Third and last) Tj ET\n");
+  run("mutool create -o " + quoted(out) + " " + quoted(content) + " >/dev/null 2>&1");
+  return out;
+}
+
+TEST(TextSelection, DragSelectsTheWordsAndCopyMatchesMutool) {
+  if (run("mutool -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "mutool missing";
+  TempFolder tmp;
+  const fs::path fixture = words_fixture(tmp);
+  App app;
+  std::string clipboard;
+  app.clipboard_writer = [&](const std::string& text) { clipboard = text; };
+  ASSERT_EQ(app.open_path(fixture.string()), OpenOutcome::Opened);
+  DocTab& tab = app.tabs[*app.active_tab];
+  tab.zoom_kind = TabZoomKind::Custom;
+  tab.zoom = 1.0f;
+  Frames frames(900, 700);
+  frames.settle(app);
+  ASSERT_TRUE(tab.page_text.contains(0));
+  const render::PageText& text = tab.page_text.at(0);
+  ASSERT_FALSE(text.words.empty());
+  const view::PlacedPage* placed = nullptr;
+  for (const auto& p : tab.view.page_geometry)
+    if (p.page == 0) placed = &p;
+  ASSERT_TRUE(placed);
+  auto centre = [&](std::size_t i) {
+    const view::Rect r = page_to_screen(*placed, {text.words[i].bounds[0], text.words[i].bounds[1],
+                                                  text.words[i].bounds[2], text.words[i].bounds[3]});
+    return ImVec2((r.min_x + r.max_x) / 2, (r.min_y + r.max_y) / 2);
+  };
+  ImGuiIO& io = ImGui::GetIO();
+  auto step = [&](ImVec2 pos, bool down) {
+    io.MousePos = pos;
+    io.MouseDown[0] = down;
+    frames.frame(app);
+  };
+  // Drag from the first to the last word.
+  step(centre(0), false);
+  step(centre(0), true);
+  const ImVec2 last = centre(text.words.size() - 1);
+  step(ImVec2((centre(0).x + last.x) / 2, (centre(0).y + last.y) / 2), true);
+  step(last, true);
+  step(last, false);
+  ASSERT_TRUE(tab.text_selection);
+  EXPECT_EQ(tab.text_selection->first_word, 0u);
+  EXPECT_EQ(tab.text_selection->last_word, text.words.size() - 1);
+  ASSERT_TRUE(app.copy_selected_text(*app.active_tab));
+  // mutool's words, in order.
+  const std::string reference = [&] {
+    std::string out;
+    if (FILE* pipe = popen(("mutool draw -q -F text " + quoted(fixture) + " 1 2>/dev/null").c_str(), "r")) {
+      char buffer[4096];
+      while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+      pclose(pipe);
+    }
+    return out;
+  }();
+  auto words_of = [](const std::string& s) {
+    std::vector<std::string> w;
+    std::string cur;
+    for (char c : s) {
+      if (c == ' ' || c == '\n' || c == '\t' || c == '\f') {
+        if (!cur.empty()) w.push_back(std::exchange(cur, {}));
+      } else {
+        cur += c;
+      }
+    }
+    if (!cur.empty()) w.push_back(cur);
+    return w;
+  };
+  EXPECT_EQ(words_of(clipboard), words_of(reference));
+  EXPECT_EQ(words_of(clipboard).size(), 10u);
+
+  // Double click: one word; triple: its line; fourth: the page.
+  const std::size_t brave = 1;
+  ASSERT_GE(text.words.size(), 4u);
+  std::vector<std::pair<std::size_t, std::size_t>> ranges;
+  for (int clicks = 1; clicks <= 4; ++clicks) {
+    step(centre(brave), true);
+    step(centre(brave), false);
+    if (tab.text_selection) ranges.push_back({tab.text_selection->first_word, tab.text_selection->last_word});
+  }
+  ASSERT_EQ(ranges.size(), 3u);  // the single press selects nothing yet
+  EXPECT_EQ(tab.text_selection->last_word, text.words.size() - 1);
+  EXPECT_LE(ranges[0].first, ranges[0].second);
+  EXPECT_LT(ranges[0].second - ranges[0].first, ranges[1].second - ranges[1].first);  // a word within its line
+  EXPECT_EQ(ranges[2].first, 0u);
+}
+
+TEST(TextSelection, PressesCountWithTheViewsOwnClock) {
+  PressCounter c;
+  EXPECT_EQ(c.press(1.0, {10, 10}, 0.3, 6), 1u);
+  EXPECT_EQ(c.press(1.2, {12, 11}, 0.3, 6), 2u);
+  EXPECT_EQ(c.press(1.4, {12, 11}, 0.3, 6), 3u);
+  EXPECT_EQ(c.press(1.8, {12, 11}, 0.3, 6), 1u);  // too late
+  EXPECT_EQ(c.press(1.9, {30, 11}, 0.3, 6), 1u);  // too far
 }
 
 TEST(PageRaster, HiddenTabsGiveTheirTexturesBack) {

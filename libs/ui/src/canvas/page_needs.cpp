@@ -3,6 +3,7 @@
 #include "ui/app.hpp"
 #include "ui/canvas/page_raster.hpp"
 #include "ui/canvas/render_limits.hpp"
+#include "ui/canvas/text_selection.hpp"
 
 namespace quill::ui::canvas {
 
@@ -23,6 +24,19 @@ void draw_page_needs(ImDrawList& painter, view::PageAreaRecord& record, const vi
   frame.pixels_per_point = record.pixels_per_point;
   frame.time = record.time;
   draw_page_raster(painter, placed, clip, record.pages[page], frame);
+
+  // Text selection with the select tool.
+  const ImGuiIO& io = ImGui::GetIO();
+  const bool on_layer = ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
+                        clip.contains(io.MousePos.x, io.MousePos.y);
+  PointerFrame pointer;
+  pointer.pos = {io.MousePos.x, io.MousePos.y};
+  pointer.pressed = ImGui::IsMouseClicked(0) && on_layer;
+  pointer.down = io.MouseDown[0];
+  pointer.now = record.time;
+  pointer.interval = io.MouseDoubleClickTime;
+  pointer.distance = io.MouseDoubleClickMaxDist;
+  page_text_selection(painter, tab, placed, pointer, record.tool.tag == 0 && !record.interaction_off);
 
   // On-screen pages get their text, except with the hand tool.
   if (on_screen && !record.pan_tool && !tab.page_text.contains(std::uint32_t(page)) &&

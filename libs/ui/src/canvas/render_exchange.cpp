@@ -182,6 +182,11 @@ void service_render(App& app) {
       release_tab(app.tabs[i], *document, store);
   }
   if (!visible) return;
+  // Ctrl + C copies the selected text when no text field has the keys.
+  const ImGuiIO& io = ImGui::GetIO();
+  if (io.KeyCtrl && !io.WantTextInput && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_C), false) &&
+      app.tabs[*visible].text_selection)
+    app.copy_selected_text(*visible);
   DocTab& tab = app.tabs[*visible];
   engine::OpenDocument* document = app.session.find(tab.document_id);
   if (!document) return;

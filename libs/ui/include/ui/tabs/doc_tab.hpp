@@ -20,6 +20,7 @@
 #include <render/page_text.hpp>
 
 #include "ui/canvas/render_cache.hpp"
+#include "ui/canvas/text_selection.hpp"
 #include "ui/view/view_state.hpp"
 
 namespace quill::ui {
@@ -160,6 +161,8 @@ struct DocTab {
   view::ViewState view;
   // Its pages' rasters, texts and render requests.
   canvas::RenderCache render;
+  // The pointer gesture selecting text.
+  canvas::SelectionGesture selection_gesture;
 
   // Moves to a page (limited to the last one) and keeps the history.
   void go_to_page(std::uint32_t page);
