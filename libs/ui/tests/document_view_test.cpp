@@ -9,6 +9,7 @@
 
 #include "test_files.hpp"
 #include "ui/app.hpp"
+#include "ui/view/canvas_frame.hpp"
 #include "ui/view/document_view.hpp"
 #include "ui/view/frame_values.hpp"
 #include "ui/view/navigation.hpp"
@@ -373,6 +374,34 @@ TEST(PagePainting, TurnedQuadsCarryTheTextureCorners) {
   EXPECT_EQ(w[1].col, IM_COL32(1, 2, 3, 4));
   ImGui::End();
   ImGui::Render();
+}
+
+TEST(DocumentView, ScrollCorrectionMovesTheContentTowardsItsStart) {
+  ScrollCorrection c{{1, 2}, {3, 4}, {0, 10}, {0, 20}, {0, 30}, false};
+  EXPECT_FLOAT_EQ(c.immediate().y, 66);
+  EXPECT_FLOAT_EQ(c.deferred().y, 0);
+  c.defer_first_two = true;
+  EXPECT_FLOAT_EQ(c.immediate().y, 60);
+  EXPECT_FLOAT_EQ(c.deferred().x, 4);
+  EXPECT_FLOAT_EQ(c.deferred().y, 6);
+
+  App app;
+  DocTab& tab = add_document(app, std::vector<render::PageGeometry>(4, page(595, 842)));
+  Frames frames(1000, 800);
+  frames.frame(app);
+  tab.view.one_frame_scroll = -120;  // towards the end: the offset grows
+  frames.frame(app);
+  frames.frame(app);
+  EXPECT_FLOAT_EQ(tab.view.last_offset.y, 120);
+  EXPECT_EQ(tab.view.one_frame_scroll, 0);
+  tab.view.pending_scroll_amount = 20;
+  frames.frame(app);
+  frames.frame(app);
+  EXPECT_FLOAT_EQ(tab.view.last_offset.y, 100);
+  tab.view.one_frame_scroll = std::nanf("");  // not finite: ignored
+  frames.frame(app);
+  frames.frame(app);
+  EXPECT_FLOAT_EQ(tab.view.last_offset.y, 100);
 }
 
 TEST(DocumentView, EmptyAndMissingDocuments) {
