@@ -13,6 +13,7 @@
 #include "ui/canvas/render_exchange.hpp"
 #include "ui/canvas/render_limits.hpp"
 #include "ui/canvas/render_planning.hpp"
+#include "ui/canvas/selection_bar.hpp"
 #include "ui/canvas/text_selection.hpp"
 #include "ui/shell/png_image.hpp"
 #include "ui/view/document_view.hpp"
@@ -440,6 +441,60 @@ TEST(TextSelection, DragSelectsTheWordsAndCopyMatchesMutool) {
   EXPECT_LE(ranges[0].first, ranges[0].second);
   EXPECT_LT(ranges[0].second - ranges[0].first, ranges[1].second - ranges[1].first);  // a word within its line
   EXPECT_EQ(ranges[2].first, 0u);
+}
+
+TEST(SelectionBar, Placement) {
+  const view::Rect v{0, 0, 1000, 800};
+  struct Case {
+    view::Rect r;
+    std::optional<std::pair<float, float>> at;
+  } cases[] = {
+      {{100, 100, 300, 120}, std::pair{100.0f, 126.0f}},   // below the selection
+      {{2, 100, 300, 120}, std::pair{8.0f, 126.0f}},       // not left of the margin
+      {{900, 100, 950, 120}, std::pair{480.0f, 126.0f}},   // room for the bar's width
+      {{100, 760, 300, 780}, std::pair{100.0f, 716.0f}},   // near the bottom: above
+      {{100, 20, 300, 790}, std::pair{100.0f, 6.0f}},      // above, but not above the top
+      {{100, 900, 300, 920}, std::nullopt},                 // out of view
+  };
+  for (const Case& c : cases) {
+    const auto at = action_bar_position(c.r, v);
+    ASSERT_EQ(at.has_value(), c.at.has_value()) << c.r.min_x << " " << c.r.min_y;
+    if (!at) continue;
+    EXPECT_FLOAT_EQ(at->x, c.at->first);
+    EXPECT_FLOAT_EQ(at->y, c.at->second);
+  }
+  // A narrow area pins the bar to the left margin.
+  EXPECT_FLOAT_EQ(action_bar_position({300, 10, 400, 20}, {0, 0, 500, 800})->x, 8.0f);
+}
+
+TEST(SelectionBar, CopyHidesTheBarAndHighlightAddsAMarkup) {
+  if (run("mutool -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "mutool missing";
+  TempFolder tmp;
+  const fs::path fixture = words_fixture(tmp);
+  App app;
+  std::string clipboard;
+  app.clipboard_writer = [&](const std::string& text) { clipboard = text; };
+  ASSERT_EQ(app.open_path(fixture.string()), OpenOutcome::Opened);
+  DocTab& tab = app.tabs[*app.active_tab];
+  Frames frames(900, 700);
+  frames.settle(app);
+  ASSERT_TRUE(tab.page_text.contains(0));
+  const auto line = press_unit(tab.page_text.at(0), 0, 3);  // the first line's units
+  ASSERT_TRUE(line);
+  tab.text_selection = TextSelection{0, line->first, line->second};
+  frames.frame(app);
+  run_selection_action(app, *app.active_tab, kActionCopy);
+  EXPECT_EQ(clipboard, "Hello brave new world");
+  ASSERT_TRUE(tab.selection_gesture.actions_used);
+  EXPECT_TRUE(tab.text_selection);
+
+  const std::size_t before = app.session.find(tab.document_id)->undo_revisions.size();
+  run_selection_action(app, *app.active_tab, kActionHighlight);
+  EXPECT_FALSE(tab.text_selection);
+  EXPECT_EQ(app.session.find(tab.document_id)->undo_revisions.size(), before + 1);
+  // The pages are drawn anew with the markup.
+  frames.settle(app);
+  EXPECT_TRUE(tab.render.pages.contains(0));
 }
 
 TEST(TextSelection, PressesCountWithTheViewsOwnClock) {

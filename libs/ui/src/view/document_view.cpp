@@ -17,6 +17,7 @@
 #include "ui/view/page_area.hpp"
 #include "ui/view/page_layout.hpp"
 #include "ui/view/view_input.hpp"
+#include "ui/canvas/selection_bar.hpp"
 
 namespace quill::ui::view {
 
@@ -272,7 +273,10 @@ void document_view(App& app, std::size_t index) {
   // 17. The page area.
   page_area(app, tab, layout, record, avail, time);
 
-  // 18, 19. What the page drawing left for the view (their own steps, later).
+  // 18. The text selection's action bar.
+  canvas::selection_action_bar(app, index, is_interactive);
+
+  // 19. What the page drawing left for the view (its own step, later).
   ImGui::PopID();
   ImGui::PopID();
 }

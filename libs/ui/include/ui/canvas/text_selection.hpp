@@ -5,6 +5,7 @@
 // as highlight bands. Presses are counted with the view's own clock and
 // distance. Interface thread only, inside the page loop.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -39,6 +40,10 @@ struct SelectionGesture {
   bool dragging = false;
   std::uint64_t page = 0;
   std::size_t anchor = 0;  // word where the drag began
+  // The selection on which the action bar was last used.
+  // (page, first word, last word) of the selection on which the action bar
+  // was last used.
+  std::optional<std::array<std::uint64_t, 3>> actions_used;
 };
 
 // The words a press of `count` clicks on `word` selects (inclusive range):
