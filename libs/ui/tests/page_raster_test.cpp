@@ -12,6 +12,7 @@
 #include "ui/canvas/page_raster.hpp"
 #include "ui/canvas/render_exchange.hpp"
 #include "ui/canvas/render_limits.hpp"
+#include "ui/canvas/render_needs.hpp"
 #include "ui/canvas/render_planning.hpp"
 #include "ui/canvas/selection_bar.hpp"
 #include "ui/canvas/text_selection.hpp"
@@ -147,6 +148,52 @@ TEST(RenderPlanning, TileNeedsWithinTheirBudget) {
   cache.needs.push_back(tile);
   cache.wanted = {1};
   EXPECT_EQ(plan_render_requests(cache, store, input).size(), 1u);
+}
+
+TEST(RenderNeeds, NeighboursOrderAndStaleTiles) {
+  std::vector<render::PageGeometry> pages(10, letter());
+  pages[3].view_height = 5000;  // a long page
+  RenderCache cache;
+  gfx::TextureStore store;
+  const std::uint64_t page5[] = {5};
+  render::RenderRequest own;
+  own.page = 5;
+  own.tag = 10;
+  own.scale = 2;
+  cache.needs.push_back(own);
+  complete_view_needs(cache, store, {pages, page5, 5, 2.0f, 10, false, false, false});
+  ASSERT_EQ(cache.needs.size(), 3u);
+  EXPECT_EQ(cache.needs[0].page, 5u);
+  EXPECT_EQ(cache.needs[1].page, 6u);  // after, then before
+  EXPECT_EQ(cache.needs[2].page, 4u);
+
+  // Two-up: 7, 8 then 3, 4 around the spread 5-6; the long page 3 at a capped scale.
+  cache.needs.clear();
+  const std::uint64_t spread[] = {5, 6};
+  complete_view_needs(cache, store, {pages, spread, 5, 2.0f, 10, false, true, false});
+  std::vector<std::uint64_t> order;
+  for (const auto& r : cache.needs) order.push_back(r.page);
+  EXPECT_EQ(order, (std::vector<std::uint64_t>{4, 7, 3, 8}));  // 7, 8, 3, 4 sorted by distance from page 5
+  for (const auto& r : cache.needs)
+    if (r.page == 3) {
+      EXPECT_FLOAT_EQ(r.scale, 2048.0f / 5000);
+      EXPECT_EQ(r.tag, 26844u);
+    }
+  // Continuous layout: no neighbours.
+  cache.needs.clear();
+  complete_view_needs(cache, store, {pages, page5, 5, 2.0f, 10, true, false, false});
+  EXPECT_TRUE(cache.needs.empty());
+
+  // Stale tiles: those near the current page go, at most 64 others stay.
+  std::vector<std::uint8_t> px(16 * 16 * 4);
+  for (std::uint32_t i = 0; i < 70; ++i) {
+    const std::string name = "tile-" + std::to_string(i);
+    store.upload(name, 16, 16, px.data());
+    cache.tiles[{i < 2 ? 5 : 9, 99, i, 0}] = {name, 99, 1.5f, 16, 16};
+  }
+  complete_view_needs(cache, store, {pages, page5, 5, 2.0f, 10, true, false, false});
+  EXPECT_EQ(cache.tiles.size(), 64u);
+  EXPECT_EQ(store.total_bytes(), cache.tile_bytes());
 }
 
 TEST(RenderExchange, GreyscaleExactly) {

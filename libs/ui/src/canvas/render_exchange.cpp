@@ -9,6 +9,7 @@
 #include "platform/log.hpp"
 #include "ui/app.hpp"
 #include "ui/canvas/render_limits.hpp"
+#include "ui/canvas/render_needs.hpp"
 #include "ui/canvas/render_planning.hpp"
 #include "ui/gfx/display.hpp"
 
@@ -199,6 +200,15 @@ void service_render(App& app) {
     hand_over(*document, {});
     if (repaint) repaint->request_repaint();
     return;
+  }
+  // The view completes what its pages asked for in the last frame.
+  if (tab.view.last_device_scale > 0) {
+    const std::vector<std::uint64_t> on_screen(cache.wanted.begin(), cache.wanted.end());
+    const double now = ImGui::GetTime();
+    complete_view_needs(cache, store,
+                        {document->inspection.pages, on_screen, tab.current_page, tab.view.last_device_scale,
+                         tab.view.render_scale_key, tab.continuous, tab.two_page,
+                         now < tab.view.render_settle_time || now < tab.view.scroll_settle_time});
   }
   PlanInput input;
   input.pages = document->inspection.pages;
