@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <set>
 
 #include <fmt/format.h>
 
@@ -30,16 +31,17 @@ void hand_over(engine::OpenDocument& document, std::vector<render::RenderRequest
   if (document.render_service) document.render_service->request(std::move(list));
 }
 
-void release_tab(DocTab& tab, engine::OpenDocument& document, gfx::TextureStore& store) {
+// True when it withdrew the tab's requests from the service.
+bool release_tab(DocTab& tab, engine::OpenDocument& document, gfx::TextureStore& store) {
   RenderCache& cache = tab.render;
   cache.reset = false;
   cache.wanted.clear();
   cache.needs.clear();
   clear_texture_maps(cache, store);
-  if (!cache.current.empty()) {
-    cache.current.clear();
-    hand_over(document, {});
-  }
+  if (cache.current.empty()) return false;
+  cache.current.clear();
+  hand_over(document, {});
+  return true;
 }
 
 }  // namespace
@@ -177,10 +179,11 @@ void service_render(App& app) {
   shell::RepaintHandle* repaint = app.repaint_handle.get();
   const std::optional<std::size_t> visible =
       app.active_tab && *app.active_tab < app.tabs.size() ? app.active_tab : std::nullopt;
+  std::set<std::uint64_t> withdrawn;
   for (std::size_t i = 0; i < app.tabs.size(); ++i) {
     if (visible && i == *visible) continue;
     if (engine::OpenDocument* document = app.session.find(app.tabs[i].document_id))
-      release_tab(app.tabs[i], *document, store);
+      if (release_tab(app.tabs[i], *document, store)) withdrawn.insert(app.tabs[i].document_id);
   }
   if (!visible) return;
   // Ctrl + C copies the selected text when no text field has the keys.
@@ -192,6 +195,8 @@ void service_render(App& app) {
   engine::OpenDocument* document = app.session.find(tab.document_id);
   if (!document) return;
   RenderCache& cache = tab.render;
+  // Another tab of the same document emptied the service's list: hand ours over again.
+  if (withdrawn.contains(tab.document_id)) cache.current.clear();
   if (cache.reset) {
     cache.reset = false;
     cache.wanted.clear();
