@@ -57,3 +57,50 @@ TEST(ViewInput, CtrlWheelZoomsAndOutsideNothingHappens) {
 
 }  // namespace
 }  // namespace quill::ui::view
+
+namespace quill::ui::view {
+namespace {
+
+TEST(ViewInput, MiddlePanFollowsThePointerWhileHeld) {
+  ViewState v;
+  PanInput in;
+  in.middle_press = Point{100, 100};
+  in.press_on_view = true;
+  in.middle_held = true;
+  in.pointer = Point{100, 100};
+  EXPECT_EQ(pan_update(v, in).y, 0);
+  EXPECT_TRUE(v.middle_pan);
+  in.middle_press.reset();
+  in.pointer = Point{110, 130};
+  const Point d = pan_update(v, in);
+  EXPECT_EQ(d.x, 10);
+  EXPECT_EQ(d.y, 30);
+  // Released: the last movement, then no pan.
+  in.middle_held = false;
+  in.middle_released = true;
+  in.pointer = Point{110, 140};
+  EXPECT_EQ(pan_update(v, in).y, 10);
+  EXPECT_FALSE(v.middle_pan);
+  // A press off the view, or with a text field taking the keys, starts nothing.
+  ViewState w;
+  PanInput off = in;
+  off.middle_press = Point{5, 5};
+  off.press_on_view = false;
+  off.middle_held = true;
+  pan_update(w, off);
+  EXPECT_FALSE(w.middle_pan);
+  off.press_on_view = true;
+  off.keyboard_focus = true;
+  pan_update(w, off);
+  EXPECT_FALSE(w.middle_pan);
+  // Focus loss ends the pan.
+  off.keyboard_focus = false;
+  pan_update(w, off);
+  EXPECT_TRUE(w.middle_pan);
+  off.window_focused = false;
+  pan_update(w, off);
+  EXPECT_FALSE(w.middle_pan);
+}
+
+}  // namespace
+}  // namespace quill::ui::view

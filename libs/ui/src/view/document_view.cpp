@@ -270,6 +270,23 @@ void document_view(App& app, std::size_t index) {
   record.correction.wheel = view_wheel(
       tab, {wheel_lines, io.KeyCtrl, wheel_here && is_interactive, {io.MousePos.x, io.MousePos.y}, time});
 
+  // 13. Middle-button pan.
+  {
+    PanInput pan;
+    pan.interactive = is_interactive;
+    pan.window_focused = !io.AppFocusLost;  // the shell reports focus loss for one frame
+    pan.keyboard_focus = io.WantTextInput;
+    if (ImGui::IsMouseClicked(2)) {
+      pan.middle_press = Point{io.MousePos.x, io.MousePos.y};
+      pan.press_on_view = wheel_here && v.document_area.contains(io.MousePos.x, io.MousePos.y);
+    }
+    pan.middle_held = io.MouseDown[2];
+    pan.middle_released = ImGui::IsMouseReleased(2);
+    if (ImGui::IsMousePosValid()) pan.pointer = Point{io.MousePos.x, io.MousePos.y};
+    record.correction.pan = pan_update(v, pan);
+    record.middle_pan = v.middle_pan;
+  }
+
   // 17. The page area.
   page_area(app, tab, layout, record, avail, time);
 

@@ -51,4 +51,28 @@ Point view_wheel(DocTab& tab, const WheelInput& input) {
   return {clamp_amount(lx + ex), clamp_amount(ly + ey)};
 }
 
+Point pan_update(ViewState& v, const PanInput& input) {
+  if (!input.interactive) {
+    v.middle_pan = false;
+    v.pan_busy = 0;
+    return {};
+  }
+  v.pan_busy = input.middle_released || input.middle_press || v.middle_pan || input.middle_held;
+  if (!input.window_focused) {
+    v.middle_pan = false;
+    v.pan_anchor = {};
+    return {};
+  }
+  if (input.middle_press && !v.middle_pan && !input.keyboard_focus && input.press_on_view) {
+    v.middle_pan = true;
+    v.pan_anchor = *input.middle_press;
+  }
+  if (!v.middle_pan || !input.pointer) return {};
+  v.middle_pan = input.middle_held;
+  Point d{input.pointer->x - v.pan_anchor.x, input.pointer->y - v.pan_anchor.y};
+  if (!std::isfinite(d.x) || !std::isfinite(d.y)) d = {};
+  v.pan_anchor = *input.pointer;
+  return d;
+}
+
 }  // namespace quill::ui::view

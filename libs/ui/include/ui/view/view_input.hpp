@@ -3,6 +3,8 @@
 // Ctrl + wheel zoom about the pointer. Runs before the layout of the frame on
 // the interface thread; the amounts go to the page drawing.
 
+#include <optional>
+
 #include "ui/tabs/doc_tab.hpp"
 #include "ui/view/geometry.hpp"
 #include "ui/view/view_state.hpp"
@@ -34,5 +36,20 @@ struct WheelInput {
 // The frame's wheel scroll amount; Ctrl + wheel zooms about the pointer
 // instead of scrolling.
 Point view_wheel(DocTab& tab, const WheelInput& input);
+
+struct PanInput {
+  bool interactive = true;
+  bool window_focused = true;
+  bool keyboard_focus = false;           // a widget takes the keys
+  std::optional<Point> middle_press;     // this frame's first middle press
+  bool press_on_view = false;            // inside the visible view, on its own layer
+  bool middle_held = false;
+  bool middle_released = false;
+  std::optional<Point> pointer;
+};
+
+// The middle-button pan of the frame: the pointer's movement while the
+// button, pressed on the view, stays held ("scroll by" sense).
+Point pan_update(ViewState& view, const PanInput& input);
 
 }  // namespace quill::ui::view
