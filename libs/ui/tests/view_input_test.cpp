@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ui/canvas/edge_scroll.hpp"
 #include "ui/view/view_input.hpp"
 
 namespace quill::ui::view {
@@ -104,3 +105,19 @@ TEST(ViewInput, MiddlePanFollowsThePointerWhileHeld) {
 
 }  // namespace
 }  // namespace quill::ui::view
+
+namespace quill::ui::canvas {
+namespace {
+
+TEST(EdgeScroll, AmountsNearTheEdges) {
+  // 20 points above the bottom: 10 into the band, a 1/60 s frame.
+  EXPECT_NEAR(edge_scroll_amount(0, 600, 580, 1.0f / 60), -20 * 10 / 60.0f, 1e-4);
+  EXPECT_NEAR(edge_scroll_amount(0, 600, 580, 0.1f), -10, 1e-4);  // the step counts as 0.05 s
+  EXPECT_NEAR(edge_scroll_amount(0, 600, 10, 0.05f), 20, 1e-4);    // near the top: towards the start
+  EXPECT_EQ(edge_scroll_amount(0, 600, 300, 0.05f), 0);
+  EXPECT_EQ(edge_scroll_amount(0, 110, 100, 0.05f), 0);             // a view lower than 120 points
+  EXPECT_EQ(edge_scroll_amount(0, 600, NAN, 0.05f), 0);
+}
+
+}  // namespace
+}  // namespace quill::ui::canvas

@@ -62,6 +62,7 @@ void page_text_selection(ImDrawList& painter, DocTab& tab, const view::PlacedPag
         g.anchor = *word;
         if (count == 1) {
           g.dragging = true;
+          tab.view.auto_scroll_armed = true;  // the view scrolls at its edges while this drag goes on
         } else if (const auto unit = press_unit(*text, *word, count)) {
           tab.text_selection = TextSelection{std::uint32_t(placed.page), unit->first, unit->second};
         }

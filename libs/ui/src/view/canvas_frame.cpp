@@ -5,6 +5,7 @@
 
 #include <imgui_internal.h>
 
+#include "ui/canvas/edge_scroll.hpp"
 #include "ui/canvas/page_needs.hpp"
 #include "ui/gfx/scrolling.hpp"
 #include "ui/view/page_area.hpp"
@@ -128,6 +129,7 @@ CanvasFrameOutput canvas_show(PageAreaRecord& record, const Rect& visible) {
                                               std::max(entry.view_height, 1.0f), tab.view_rotation}, clip);
   }
   painter.PopClipRect();
+  canvas::selection_edge_scroll(record);
 
   // Deferred pieces of the scroll correction.
   if (record.correction.defer_first_two) {
