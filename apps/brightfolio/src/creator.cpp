@@ -114,6 +114,12 @@ std::expected<std::unique_ptr<ui::shell::Application>, std::string> app_creator(
   }
   // 8. Crash recovery comes with the recovery journal.
   // 9. The renderer.
+  if (ui::shell::Renderer* renderer = context.textures) {
+    const std::uint32_t max_side = context.renderer.max_texture_dimension_2d;
+    app->view_host.textures.set_backend(
+        {[renderer](int w, int h, const std::uint8_t* rgba) { return renderer->create_texture(w, h, rgba); },
+         [renderer](ImTextureID id) { renderer->destroy_texture(id); }, max_side > 0 ? max_side : 8192});
+  }
   log::info(kTarget, "{}", renderer_line(context.renderer));
   if (context.renderer.kind == ui::shell::RendererKind::Vulkan && context.renderer.device_type == ui::shell::DeviceType::Cpu)
     app->set_status(

@@ -5,6 +5,7 @@
 #include "ui/theme/palette.hpp"
 #include "ui/chrome/view_strip.hpp"
 #include "ui/theme/visuals.hpp"
+#include "ui/canvas/render_exchange.hpp"
 #include "ui/view/document_view.hpp"
 
 #include <GLFW/glfw3.h>
@@ -183,6 +184,7 @@ void App::ui(shell::FrameContext&) {
     ImGui::Text("%s%s  (page %u of %u)", active_tab == i ? "> " : "  ", document->name.c_str(),
                 tabs[i].current_page + 1, tabs[i].page_count);
   }
+  canvas::service_render(*this);
   if (active_tab && *active_tab < tabs.size()) {
     const float status_height = status.text.empty() ? 0.0f : ImGui::GetTextLineHeightWithSpacing() + 8;
     ImGui::BeginChild("tool-rail", ImVec2(chrome::kRailWidth, -status_height));

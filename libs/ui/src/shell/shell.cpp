@@ -305,7 +305,7 @@ std::expected<void, ShellError> run_window(const WindowOptions& options, const A
   glfwSetWindowUserPointer(window, &state);
   install_callbacks(window);
 
-  CreationContext creation{state.repaint, storage ? &*storage : nullptr, (*renderer)->info(), window};
+  CreationContext creation{state.repaint, storage ? &*storage : nullptr, (*renderer)->info(), window, renderer->get()};
   auto app = creator(creation);
   if (!app) return std::unexpected(ShellError{ShellError::Kind::Creator, app.error()});
   state.app = app->get();

@@ -5,6 +5,8 @@
 
 #include <imgui_internal.h>
 
+#include "ui/canvas/edge_scroll.hpp"
+#include "ui/canvas/page_needs.hpp"
 #include "ui/gfx/scrolling.hpp"
 #include "ui/view/page_area.hpp"
 #include "ui/view/view_constants.hpp"
@@ -121,15 +123,13 @@ CanvasFrameOutput canvas_show(PageAreaRecord& record, const Rect& visible) {
       candidate = page;
       best = shown;
     }
-    // The page's frame; its raster and tools come in their own passes.
+    // The page's frame and raster; its tools come in their own passes.
     paint_page_frame(painter, screen, record);
-    render::RenderRequest request;
-    request.page = page;
-    request.tag = record.scale_key;
-    request.scale = record.device_scale;
-    out.requests.push_back(request);
+    canvas::draw_page_needs(painter, record, {page, screen, std::max(entry.view_width, 1.0f),
+                                              std::max(entry.view_height, 1.0f), tab.view_rotation}, clip);
   }
   painter.PopClipRect();
+  canvas::selection_edge_scroll(record);
 
   // Deferred pieces of the scroll correction.
   if (record.correction.defer_first_two) {

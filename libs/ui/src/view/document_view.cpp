@@ -16,6 +16,8 @@
 #include "ui/view/frame_values.hpp"
 #include "ui/view/page_area.hpp"
 #include "ui/view/page_layout.hpp"
+#include "ui/view/view_input.hpp"
+#include "ui/canvas/selection_bar.hpp"
 
 namespace quill::ui::view {
 
@@ -109,7 +111,7 @@ void page_area(App& app, DocTab& tab, const PageLayout& layout, PageAreaRecord& 
   if (offsets.x || offsets.y) ImGui::SetNextWindowScroll(ImVec2(offsets.x.value_or(-1.0f), offsets.y.value_or(-1.0f)));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::BeginChild("area", ImVec2(std::max(avail.x, 64.0f), std::max(avail.y, 64.0f)), false,
-                    gfx::bar_flags(bars));
+                    gfx::bar_flags(bars) | ImGuiWindowFlags_NoScrollWithMouse);
   ImGui::PopStyleVar();
   const ImGuiWindow* window = ImGui::GetCurrentWindow();
   const float sx = ImGui::GetScrollX(), sy = ImGui::GetScrollY();
@@ -258,10 +260,40 @@ void document_view(App& app, std::size_t index) {
   record.author = app.author;
   if (record.form_model) upkeep_field_selection(v, *record.form_model, app.view_host.form_preview);
 
+  // 15. The view's own wheel scrolling, and Ctrl + wheel zoom.
+  const ImGuiIO& io = ImGui::GetIO();
+  // The page area is a child window: hovering it counts as over the view.
+  const bool wheel_here =
+      record.pointer_over &&
+      ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows | ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+  const Point wheel_lines = io.KeyShift ? Point{io.MouseWheelH + io.MouseWheel, 0} : Point{io.MouseWheelH, io.MouseWheel};
+  record.correction.wheel = view_wheel(
+      tab, {wheel_lines, io.KeyCtrl, wheel_here && is_interactive, {io.MousePos.x, io.MousePos.y}, time});
+
+  // 13. Middle-button pan.
+  {
+    PanInput pan;
+    pan.interactive = is_interactive;
+    pan.window_focused = !io.AppFocusLost;  // the shell reports focus loss for one frame
+    pan.keyboard_focus = io.WantTextInput;
+    if (ImGui::IsMouseClicked(2)) {
+      pan.middle_press = Point{io.MousePos.x, io.MousePos.y};
+      pan.press_on_view = wheel_here && v.document_area.contains(io.MousePos.x, io.MousePos.y);
+    }
+    pan.middle_held = io.MouseDown[2];
+    pan.middle_released = ImGui::IsMouseReleased(2);
+    if (ImGui::IsMousePosValid()) pan.pointer = Point{io.MousePos.x, io.MousePos.y};
+    record.correction.pan = pan_update(v, pan);
+    record.middle_pan = v.middle_pan;
+  }
+
   // 17. The page area.
   page_area(app, tab, layout, record, avail, time);
 
-  // 18, 19. What the page drawing left for the view (their own steps, later).
+  // 18. The text selection's action bar.
+  canvas::selection_action_bar(app, index, is_interactive);
+
+  // 19. What the page drawing left for the view (its own step, later).
   ImGui::PopID();
   ImGui::PopID();
 }

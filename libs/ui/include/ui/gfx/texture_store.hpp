@@ -40,6 +40,8 @@ class TextureStore {
   void free(const std::string& name);
   std::size_t total_bytes() const { return total_; }
   std::uint32_t max_side() const { return backend_.max_side; }
+  // The renderer's uploads and frees, set once before the first texture.
+  void set_backend(TextureBackend backend) { backend_ = std::move(backend); }
 
  private:
   TextureBackend backend_;

@@ -39,6 +39,7 @@ struct CreationContext {
   Storage* storage = nullptr;  // absent without a data folder
   RendererInfo renderer;
   GLFWwindow* window = nullptr;
+  Renderer* textures = nullptr;  // uploads of user textures; none when headless
 };
 
 class Application {

@@ -19,6 +19,8 @@
 #include <render/page_geometry.hpp>
 #include <render/page_text.hpp>
 
+#include "ui/canvas/render_cache.hpp"
+#include "ui/canvas/text_selection.hpp"
 #include "ui/view/view_state.hpp"
 
 namespace quill::ui {
@@ -163,6 +165,10 @@ struct DocTab {
 
   // The document view's own state between frames.
   view::ViewState view;
+  // Its pages' rasters, texts and render requests.
+  canvas::RenderCache render;
+  // The pointer gesture selecting text.
+  canvas::SelectionGesture selection_gesture;
 
   // Moves to a page (limited to the last one) and keeps the history.
   void go_to_page(std::uint32_t page);

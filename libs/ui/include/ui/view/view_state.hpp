@@ -96,6 +96,7 @@ struct ViewState {
   // ---- Input ----
   bool middle_pan = false;
   std::uint8_t pan_busy = 0;
+  Point pan_anchor;
   std::array<WheelAxis, 2> wheel{};
   ScrollSamples flick_samples;
   Point flick_velocity;

@@ -1,0 +1,33 @@
+#pragma once
+// The document view's completion of the page drawing's wish list, once a
+// frame: neighbouring pages in page-by-page layouts, the order of the needs,
+// upkeep of tiles of other zoom levels, and slow pages left alone while the
+// view moves. Frees textures; otherwise pure. Interface thread only.
+
+#include <cstdint>
+#include <span>
+
+#include <render/page_geometry.hpp>
+
+#include "ui/canvas/render_cache.hpp"
+#include "ui/gfx/texture_store.hpp"
+
+namespace quill::ui::canvas {
+
+inline constexpr std::size_t kStaleTileCount = 64;
+inline constexpr std::size_t kStaleTileBytes = 134'217'728;
+
+struct ViewNeeds {
+  std::span<const render::PageGeometry> pages;
+  std::span<const std::uint64_t> on_screen;  // page order
+  std::uint64_t current_page = 0;
+  float scale = 1;          // device pixels per point
+  std::uint64_t key = 0;    // of whole pages at this zoom
+  bool continuous = true;
+  bool two_up = false;
+  bool moving = false;      // before the render or scroll settle time
+};
+
+void complete_view_needs(RenderCache& cache, gfx::TextureStore& store, const ViewNeeds& view);
+
+}  // namespace quill::ui::canvas
