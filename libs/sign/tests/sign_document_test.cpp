@@ -2,8 +2,12 @@
 // database trusting the test root), mutool, qpdf and openssl cms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
+#include <set>
+
+#include <fmt/format.h>
 
 #include <cos/writer.hpp>
 
@@ -62,6 +66,13 @@ class SignDocument : public ::testing::Test {
         "-passout pass:pw\n"
         "openssl pkcs12 -export -inkey p384.key -in p384-plain.pem -certfile ca.pem -name p384 -out p384.p12 "
         "-passout pass:pw\n"
+        "for who in 'cyr:Иван Петров' 'zh:王伟'; do\n"
+        "  openssl req -new -key rsa.key -utf8 -subj \"/CN=${who#*:}\" -out ${who%%:*}.csr\n"
+        "  openssl x509 -req -in ${who%%:*}.csr -CA ca.pem -CAkey ca.key -set_serial 0x9${#who} -days 365 "
+        "-extfile plain.ext -out ${who%%:*}.pem\n"
+        "  openssl pkcs12 -export -inkey rsa.key -in ${who%%:*}.pem -certfile ca.pem -out ${who%%:*}.p12 "
+        "-passout pass:pw\n"
+        "done\n"
         "mkdir nss\n"
         "certutil -N -d sql:nss --empty-password\n"
         "certutil -A -d sql:nss -n root -t CT,C,C -i ca.pem\n"
@@ -332,6 +343,157 @@ TEST_F(SignDocument, TimeStampThroughTheCallback) {
                                    " -CAfile ca.pem -untrusted tsa.pem");
   EXPECT_NE(verify.find("Verification: OK"), std::string::npos) << verify;
   EXPECT_NE(shell("pdfsig -nssdir sql:nss ts.pdf").find("Signature is Valid."), std::string::npos);
+}
+
+// A PDF with a cross-reference table made of the given objects (object 1 first).
+std::string assemble(const std::vector<std::string>& objects) {
+  std::string out = "%PDF-1.7\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(out.size());
+    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = out.size();
+  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t offset : offsets) out += fmt::format("{:010} 00000 n \n", offset);
+  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return out;
+}
+
+const std::vector<std::string> form_objects = {
+    "<< /Type /Catalog /Pages 2 0 R /AcroForm 4 0 R /Perms << /UR3 12 0 R >> >>",
+    "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots 5 0 R >>",
+    "<< /Fields 6 0 R /DA (/Helv 0 Tf 0 g) >>",
+    "[7 0 R 9 0 R 10 0 R]",
+    "[7 0 R 8 0 R 9 0 R 10 0 R 11 0 R << /FT /Sig /T (inline) /Subtype /Widget /Rect [0 0 9 9] >>]",
+    "<< /Type /Annot /Subtype /Widget /FT /Sig /T (Signature1) /V 12 0 R /Rect [0 0 9 9] /P 3 0 R >>",
+    "<< /FT /Sig /T (nowidget) >>",
+    "<< /Type /Annot /Subtype /Widget /FT /Sig /T (Signature3) /V (text) /Rect [0 0 9 9] /P 3 0 R >>",
+    "<< /Type /Annot /Subtype /Widget /FT /Sig /T (empty) /Rect [120 80 20 40] /P 3 0 R >>",
+    "<< /FT /Sig /T (nowidget2) /Kids [] >>",
+    "<< /Type /Sig /Contents <00> /ByteRange [0 1 2 3] >>",
+};
+
+TEST_F(SignDocument, RefusalsAndWhatIsWritten) {
+  const std::string original = assemble(form_objects);
+  const std::vector<std::uint8_t> bytes(original.begin(), original.end());
+  const auto id = identity("rsa");
+  auto document = open(bytes);
+  const auto failure = [&](const SignOptions& o) {
+    auto result = sign_document(document, id, o);
+    return result ? std::string("signed") : result.error().message();
+  };
+  SignOptions o = options();
+  for (auto [name, message] : std::vector<std::pair<std::string, std::string>>{
+           {"Signature1", "the field Signature1 is already signed"},
+           {"Signature3", "the value of the field Signature3 is not a signature"},
+           {"inline", "the field is not an indirect object"},
+           {"nowidget", "the field has no widget"},
+           {"signature1", "there is no signature field signature1"}}) {
+    o.field_name = name;
+    EXPECT_EQ(failure(o), message);
+  }
+  o.field_name.reset();
+  o.page_index = 1;
+  EXPECT_EQ(failure(o), "page 2 does not exist");
+
+  // A new field: named after the free number, added to the indirect /Annots
+  // array (the page itself untouched) and to a now direct /Fields.
+  o.page_index = 0;
+  o.certify = true;
+  o.rect = std::array<double, 4>{20, 20, 220, 70};
+  auto signed_bytes = sign_document(document, id, o);
+  ASSERT_TRUE(signed_bytes) << signed_bytes.error().message();
+  EXPECT_EQ(std::string(signed_bytes->begin(), signed_bytes->begin() + original.size()), original);
+  auto result = open(*signed_bytes);
+  std::set<std::uint32_t> changed;
+  for (std::uint32_t n : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    if (result.xref_entry(n) != document.xref_entry(n)) changed.insert(n);
+  }
+  EXPECT_EQ(changed, (std::set<std::uint32_t>{1, 4, 5})) << "catalog, form and annotation array";
+  auto fields = signature_fields(result);
+  ASSERT_FALSE(fields.empty());
+  const SignatureField& added = fields.back();
+  EXPECT_EQ(added.name, "Signature2");
+  EXPECT_EQ(added.dictionary.get_integer("F"), 132);
+  const cos::Dictionary form = *result.get_dictionary(cos::Object::reference(4));
+  EXPECT_TRUE(form.get("Fields")->is_array());
+  EXPECT_EQ(form.get_integer("SigFlags"), 3);
+  const cos::Dictionary catalog = *result.get_dictionary(cos::Object::reference(1));
+  const cos::Dictionary* perms = catalog.get("Perms")->as_dictionary();
+  ASSERT_EQ(perms->size(), 1u);
+  const auto signature = added.dictionary.get_reference("V");
+  EXPECT_EQ(perms->get_reference("DocMDP"), signature);
+  // Object numbers in the order signature, widget, appearance.
+  EXPECT_EQ(added.id.number, signature->number + 1);
+  const auto appearance = result.get_dictionary(*added.dictionary.get("AP"))->get_reference("N");
+  EXPECT_GT(appearance->number, added.id.number);
+  // The signing time is both /M and the new /ModDate.
+  const cos::Dictionary sig = *result.get_dictionary(cos::Object(*signature));
+  const cos::Dictionary info = *result.get_dictionary(*result.trailer.get("Info"));
+  EXPECT_EQ(sig.get("M")->as_string()->bytes, date);
+  EXPECT_EQ(info.get("ModDate")->as_string()->bytes, date);
+
+  // An existing field: its normalised rectangle, /SigFlags on the form.
+  o = options();
+  o.field_name = "empty";
+  o.new_field_name = "ignored";
+  signed_bytes = sign_document(document, id, o);
+  ASSERT_TRUE(signed_bytes) << signed_bytes.error().message();
+  result = open(*signed_bytes);
+  const auto after = signature_fields(result);
+  auto field = std::ranges::find(after, std::string("empty"), &SignatureField::name);
+  ASSERT_NE(field, after.end());
+  const auto appearance_id = result.get_dictionary(*field->dictionary.get("AP"))->get_reference("N");
+  const auto form_xobject = result.get_object(appearance_id->number);
+  const cos::Array* bbox = form_xobject->as_stream()->dict.get("BBox")->as_array();
+  EXPECT_EQ((*bbox)[2].as_number(), 100);
+  EXPECT_EQ((*bbox)[3].as_number(), 40);
+
+  document.remove_encryption();
+  EXPECT_EQ(failure(o), "save the document's new security settings before signing it");
+}
+
+TEST_F(SignDocument, VisibleAppearanceFontsAndDrawing) {
+  SignOptions o = options();
+  o.field_name = "Approval";
+  ASSERT_TRUE(sign("field-clean.pdf", "latin.pdf", o));
+  ASSERT_TRUE(sign("field-clean.pdf", "cyr.pdf", o, "cyr"));
+  const std::string latin = shell("pdffonts latin.pdf");
+  EXPECT_NE(latin.find("Helvetica"), std::string::npos) << latin;
+  EXPECT_EQ(latin.find("yes yes"), std::string::npos) << latin;
+  const std::string cyrillic = shell("pdffonts cyr.pdf");
+  EXPECT_NE(cyrillic.find("Inter"), std::string::npos) << cyrillic;
+  EXPECT_NE(cyrillic.find(" yes "), std::string::npos) << cyrillic;
+  auto refused = sign("field-clean.pdf", "zh.pdf", o, "zh");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(),
+            "not supported: the standard fonts can't draw \"王\" (U+738B) in the signer's name of the visible "
+            "signature; only Western European characters can be written there for now; sign without a visible "
+            "appearance, or leave the signer's name out of it");
+
+  // The signed page differs from the unsigned one only inside the widget,
+  // [20 20 220 70] on a 300 x 300 page, drawn at 144 dpi (2 pixels a point).
+  ASSERT_TRUE(pki_->step("mutool draw -q -r 144 -o before.ppm field-clean.pdf 1\n"
+                         "mutool draw -q -r 144 -o after.ppm latin.pdf 1\n"));
+  const auto before = pki_->file("before.ppm");
+  const auto after = pki_->file("after.ppm");
+  ASSERT_EQ(before.size(), after.size());
+  const std::string header = "P6\n600 600\n255\n";
+  ASSERT_EQ(std::string(before.begin(), before.begin() + header.size()), header);
+  std::size_t inside = 0;
+  std::size_t outside = 0;
+  for (std::size_t i = header.size(); i < before.size(); ++i) {
+    if (before[i] == after[i]) continue;
+    const std::size_t pixel = (i - header.size()) / 3;
+    const double x = (pixel % 600) / 2.0;
+    const double y = 300 - (pixel / 600) / 2.0;
+    (x >= 19.5 && x <= 220.5 && y >= 19.5 && y <= 70.5 ? inside : outside)++;
+  }
+  EXPECT_GT(inside, 100u);
+  EXPECT_EQ(outside, 0u);
 }
 
 }  // namespace
