@@ -1,0 +1,437 @@
+// Verification of signed documents made here and by pdfsig and mutool, and
+// of copies changed after signing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <regex>
+#include <thread>
+
+#include <annot/page_walk.hpp>
+#include <cos/writer.hpp>
+
+#include "openssl_pki.hpp"
+#include "sign/digital_id_file.hpp"
+#include "sign/modification_analysis.hpp"
+#include "sign/sign_document.hpp"
+#include "sign/signature_fields.hpp"
+#include "sign/verify_signatures.hpp"
+#include "sign/wordings.hpp"
+
+namespace quill::sign {
+namespace {
+
+constexpr std::string_view field_pdf = R"(%PDF-1.7
+1 0 obj
+<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>
+endobj
+2 0 obj
+<< /Type /Pages /Kids [3 0 R] /Count 1 >>
+endobj
+3 0 obj
+<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [4 0 R] >>
+endobj
+4 0 obj
+<< /Type /Annot /Subtype /Widget /FT /Sig /T (Approval) /Rect [220 70 20 20] /P 3 0 R /F 4 >>
+endobj
+trailer
+<< /Root 1 0 R /Size 5 >>
+%%EOF
+)";
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The test certificates are made now, so signatures are dated now.
+std::string now_pdf_date() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "D:%Y%m%d%H%M%SZ", &utc);
+  return text;
+}
+
+cos::Document open(const Bytes& bytes) {
+  auto document = cos::Document::load(std::make_shared<const cos::Buffer>(bytes), cos::SecuritySource::none());
+  EXPECT_TRUE(document) << document.error().message();
+  return std::move(*document);
+}
+
+std::vector<std::string> texts(const SignatureVerification& record) {
+  std::vector<std::string> out;
+  for (const auto& m : record.messages) out.push_back(m.text);
+  return out;
+}
+
+bool has(const SignatureVerification& record, std::string_view sentence) {
+  const auto all = texts(record);
+  return std::find(all.begin(), all.end(), std::string(sentence)) != all.end();
+}
+
+std::string dump(const std::vector<SignatureVerification>& records) {
+  std::string out;
+  for (const auto& r : records) {
+    out += r.field_name + " validity " + std::to_string(int(r.validity)) + " alg " + r.algorithm.value_or("-") + "\n";
+    for (const auto& t : texts(r)) out += "  " + t + "\n";
+  }
+  return out;
+}
+
+cos::ObjectId first_page(const cos::Document& document) {
+  auto pages = annot::page_ids(document);
+  EXPECT_TRUE(pages && !pages->empty());
+  return pages && !pages->empty() ? pages->front() : cos::ObjectId{};
+}
+
+class VerifySignatures : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    pki_ = new test::OpenSslPki;
+    tools_ = pki_->ok() && std::system("pdfsig -v >/dev/null 2>&1") == 0 &&
+             std::system("mutool -v >/dev/null 2>&1") == 0 && std::system("qpdf --version >/dev/null 2>&1") == 0 &&
+             std::system("certutil -H >/dev/null 2>&1") != 127;
+    if (!tools_) return;
+    test::write_text(pki_->path() / "field.pdf", field_pdf);
+    tools_ = pki_->step(
+        "printf 'basicConstraints=CA:FALSE\\nkeyUsage=digitalSignature,nonRepudiation\\n"
+        "extendedKeyUsage=emailProtection\\nsubjectKeyIdentifier=hash\\nauthorityKeyIdentifier=keyid\\n' > plain.ext\n"
+        "openssl x509 -req -in rsa.csr -CA ca.pem -CAkey ca.key -set_serial 0x8F02 -days 365 -sha256 "
+        "-extfile plain.ext -out rsa-plain.pem\n"
+        "openssl pkcs12 -export -inkey rsa.key -in rsa-plain.pem -certfile ca.pem -name rsa -out rsa.p12 "
+        "-passout pass:pw\n"
+        "openssl pkcs12 -export -inkey rsa.key -in rsa-plain.pem -name rsa -out rsa-only.p12 -passout pass:pw\n"
+        "mkdir nss\n"
+        "certutil -N -d sql:nss --empty-password\n"
+        "certutil -A -d sql:nss -n root -t CT,C,C -i ca.pem\n"
+        "pk12util -i rsa.p12 -d sql:nss -W pw -K '' >/dev/null\n"
+        "qpdf field.pdf field-clean.pdf || test $? = 3\n");
+    if (!tools_) return;
+    auto root = parse_certificate(pki_->file("ca.der"));
+    tools_ = root.has_value();
+    if (root) trusted_ = new std::vector<Certificate>{*root};
+  }
+  static void TearDownTestSuite() {
+    delete pki_;
+    delete trusted_;
+    pki_ = nullptr;
+    trusted_ = nullptr;
+  }
+  void SetUp() override {
+    if (!tools_) GTEST_SKIP() << "openssl, pdfsig, mutool, qpdf or certutil missing";
+  }
+
+  static std::vector<SignatureVerification> verify(const Bytes& bytes, bool trust = true) {
+    const auto document = open(bytes);
+    return verify_signatures_uncached(document, *document.file,
+                                      trust ? std::span<const Certificate>(*trusted_) : std::span<const Certificate>());
+  }
+  static Bytes own_signed(SignOptions o = options()) {
+    auto id = read_digital_id_file(pki_->file("rsa.p12"), "pw");
+    EXPECT_TRUE(id);
+    auto signed_bytes = sign_document(open(pki_->file("field-clean.pdf")), *id, o);
+    EXPECT_TRUE(signed_bytes) << signed_bytes.error().message();
+    return signed_bytes.value_or(Bytes{});
+  }
+  static SignOptions options() {
+    SignOptions o;
+    o.field_name = "Approval";
+    o.date = now_pdf_date();
+    o.reason = "Approved";
+    return o;
+  }
+  static Bytes tool(const std::string& script, const std::string& output) {
+    EXPECT_TRUE(pki_->step(script)) << script;
+    return pki_->file(output);
+  }
+  // An incremental update made with the object model.
+  template <class Edit>
+  static Bytes update(const Bytes& bytes, Edit edit) {
+    auto document = open(bytes);
+    edit(document);
+    auto saved = document.save(cos::SaveOptions{});
+    EXPECT_TRUE(saved) << saved.error().message();
+    return saved.value_or(cos::Buffer{});
+  }
+
+  static test::OpenSslPki* pki_;
+  static std::vector<Certificate>* trusted_;
+  static bool tools_;
+};
+
+test::OpenSslPki* VerifySignatures::pki_ = nullptr;
+std::vector<Certificate>* VerifySignatures::trusted_ = nullptr;
+bool VerifySignatures::tools_ = false;
+
+TEST_F(VerifySignatures, OwnSignatureIsValidAndUnknownWithoutTrust) {
+  const auto bytes = own_signed();
+  auto records = verify(bytes);
+  ASSERT_EQ(records.size(), 1u);
+  const auto& r = records[0];
+  EXPECT_EQ(r.validity, Validity::Valid) << dump(records);
+  EXPECT_EQ(texts(r), (std::vector<std::string>{std::string(pdf::NOT_MODIFIED), std::string(pdf::IDENTITY_VALID),
+                                                 std::string(pdf::SIGNER_CLOCK)}));
+  EXPECT_EQ(r.field_name, "Approval");
+  EXPECT_EQ(r.page, 0u);
+  ASSERT_TRUE(r.rect);
+  EXPECT_EQ(*r.rect, (std::array<double, 4>{20, 20, 220, 70}));
+  EXPECT_TRUE(r.visible);
+  EXPECT_EQ(r.signed_length, bytes.size());
+  EXPECT_EQ(r.revision, 2u);
+  EXPECT_EQ(r.algorithm, "RSA 2048-bit with SHA-256");
+  EXPECT_EQ(r.signer_name, "Jane Doe");
+  EXPECT_EQ(r.reason, "Approved");
+
+  auto untrusted = verify(bytes, false);
+  ASSERT_EQ(untrusted.size(), 1u);
+  EXPECT_EQ(untrusted[0].validity, Validity::Unknown);
+  EXPECT_TRUE(has(untrusted[0], pdf::IDENTITY_UNKNOWN));
+}
+
+TEST_F(VerifySignatures, UnsignedFieldIsNeverValid) {
+  auto records = verify(pki_->file("field-clean.pdf"));
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_FALSE(records[0].is_signed);
+  EXPECT_EQ(records[0].validity, Validity::Unknown);
+  EXPECT_TRUE(records[0].messages.empty());
+  EXPECT_EQ(records[0].revision, 0u);
+  EXPECT_FALSE(records[0].digest_algorithm());
+}
+
+TEST_F(VerifySignatures, TamperedCopiesAreInvalid) {
+  const auto bytes = own_signed();
+  const std::string text(bytes.begin(), bytes.end());
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(/ByteRange\s*\[\s*0\s+(\d+)\s+(\d+)\s+(\d+)\s*\])")));
+  const std::size_t b = std::stoul(m[1]), c = std::stoul(m[2]), d = std::stoul(m[3]);
+
+  // A byte of each signed range.
+  for (std::size_t at : {std::size_t{20}, c + d - 10}) {
+    auto copy = bytes;
+    copy[at] = copy[at] == 'x' ? 'y' : 'x';
+    if (at == 20) copy[at] = copy[at] == '\n' ? ' ' : copy[at];
+    auto records = verify(copy);
+    ASSERT_EQ(records.size(), 1u) << at;
+    EXPECT_EQ(records[0].validity, Validity::Invalid) << dump(records);
+  }
+  // The signature value inside /Contents: flip a digit near the end of the
+  // CMS (the signer's signature value lies there, before the zero padding).
+  {
+    auto copy = bytes;
+    std::size_t last = c - 2;
+    while (last > b && copy[last] == '0') --last;
+    copy[last - 4] = copy[last - 4] == '1' ? '2' : '1';
+    auto records = verify(copy);
+    EXPECT_EQ(records[0].validity, Validity::Invalid) << dump(records);
+  }
+  // A byte range that no longer matches the file.
+  {
+    std::string changed = text;
+    const std::string range = m.str(0);
+    std::string other = "/ByteRange [0 " + std::to_string(b) + " " + std::to_string(c + 1) + " " + std::to_string(d - 1) + "]";
+    other.resize(range.size(), ' ');
+    changed.replace(m.position(0), range.size(), other);
+    auto records = verify(Bytes(changed.begin(), changed.end()));
+    EXPECT_EQ(records[0].validity, Validity::Invalid);
+    EXPECT_EQ(texts(records[0]), std::vector<std::string>{std::string(pdf::BYTE_RANGE_NOT_EXCLUSIVE)}) << dump(records);
+  }
+  // A full rewrite by qpdf.
+  {
+    test::write_file(pki_->path() / "own.pdf", bytes);
+    auto rewritten = tool("qpdf own.pdf rewritten.pdf || test $? = 3\n", "rewritten.pdf");
+    auto records = verify(rewritten);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_NE(records[0].validity, Validity::Valid) << dump(records);
+  }
+}
+
+TEST_F(VerifySignatures, ChangesAfterSigningAreJudged) {
+  const auto bytes = own_signed();
+  // White space only.
+  {
+    auto copy = bytes;
+    copy.insert(copy.end(), {'\n', ' ', '\r', '\n'});
+    auto records = verify(copy);
+    EXPECT_EQ(records[0].validity, Validity::Valid) << dump(records);
+    EXPECT_TRUE(has(records[0], pdf::NOT_MODIFIED));
+  }
+  auto add_comment = [](cos::Document& document) {
+    cos::Dictionary note;
+    note.set("Type", cos::Object::new_name("Annot"));
+    note.set("Subtype", cos::Object::new_name("Text"));
+    note.set("Rect", cos::Object(cos::Array{cos::Object(10), cos::Object(10), cos::Object(30), cos::Object(30)}));
+    const auto number = document.add_dictionary(std::move(note));
+    const auto id = first_page(document);
+    auto page = document.get_dictionary(cos::Object(id));
+    ASSERT_TRUE(page);
+    const auto annots_object = document.resolve(*page->get("Annots"));
+    ASSERT_TRUE(annots_object && annots_object->as_array());
+    auto annots = *annots_object->as_array();
+    annots.push_back(cos::Object::reference(number));
+    page->set("Annots", cos::Object(std::move(annots)));
+    document.set_object(id.number, id.generation, cos::Object(std::move(*page)));
+  };
+  {
+    auto records = verify(update(bytes, add_comment));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].validity, Validity::Valid) << dump(records);
+    EXPECT_EQ(records[0].modifications, (Modifications{Modifications::Permitted{{pdf::kind::COMMENTS}}}));
+  }
+  {
+    auto records = verify(update(bytes, [](cos::Document& document) {
+      const auto id = first_page(document);
+      auto page = document.get_dictionary(cos::Object(id));
+      ASSERT_TRUE(page);
+      page->set("MediaBox", cos::Object(cos::Array{cos::Object(0), cos::Object(0), cos::Object(400), cos::Object(400)}));
+      document.set_object(id.number, id.generation, cos::Object(std::move(*page)));
+    }));
+    EXPECT_EQ(records[0].validity, Validity::Invalid) << dump(records);
+    EXPECT_EQ(records[0].modifications, (Modifications{Modifications::NotPermitted{{pdf::kind::PAGE_CONTENT}}}));
+  }
+  // Certified at each level, then a comment.
+  for (std::uint8_t level : {1, 2, 3}) {
+    SignOptions o = options();
+    o.certify = true;
+    o.permission_level = level;
+    auto records = verify(update(own_signed(o), add_comment));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_TRUE(records[0].is_certification);
+    EXPECT_EQ(records[0].docmdp_permission, level);
+    EXPECT_EQ(records[0].validity, level == 3 ? Validity::Valid : Validity::Invalid) << int(level) << dump(records);
+  }
+  // A signed field re-pointed at a copy of its dictionary with another reason.
+  {
+    auto records = verify(update(bytes, [](cos::Document& document) {
+      const auto fields = signature_fields(document);
+      ASSERT_EQ(fields.size(), 1u);
+      const auto field_id = fields[0].id;
+      auto field = document.get_dictionary(cos::Object(field_id));
+      ASSERT_TRUE(field);
+      const auto value = field->get_reference("V");
+      ASSERT_TRUE(value);
+      auto signature = document.get_dictionary(cos::Object(*value));
+      signature->set("Reason", cos::Object::new_string("Rejected"));
+      const auto copy = document.add_dictionary(std::move(*signature));
+      field->set("V", cos::Object::reference(copy));
+      document.set_object(field_id.number, field_id.generation, cos::Object(std::move(*field)));
+    }));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_NE(records[0].validity, Validity::Valid) << dump(records);
+    EXPECT_EQ(records[0].reason, "Approved");
+  }
+}
+
+TEST_F(VerifySignatures, PeersSignatures) {
+  // pdfsig: adbe.pkcs7.detached, no signing-time attribute.
+  const auto pdfsig = tool("mutool clean field-clean.pdf g.pdf\n"
+                           "pdfsig -nssdir sql:nss -sign Approval -nick rsa g.pdf by-pdfsig.pdf\n",
+                           "by-pdfsig.pdf");
+  auto records = verify(pdfsig);
+  ASSERT_GE(records.size(), 1u);
+  const auto signed_record = std::find_if(records.begin(), records.end(), [](auto& r) { return r.is_signed; });
+  ASSERT_NE(signed_record, records.end());
+  EXPECT_EQ(signed_record->validity, Validity::Valid) << dump(records);
+  EXPECT_EQ(texts(*signed_record).back(), pdf::SIGNER_CLOCK);
+
+  // A second signature over the first: the first permits it.
+  auto id = read_digital_id_file(pki_->file("rsa.p12"), "pw");
+  ASSERT_TRUE(id);
+  SignOptions o = options();
+  o.field_name.reset();
+  auto second = sign_document(open(pdfsig), *id, o);
+  ASSERT_TRUE(second) << second.error().message();
+  auto both = verify(*second);
+  ASSERT_EQ(both.size(), records.size() + 1) << dump(both);
+  std::vector<const SignatureVerification*> signed_records;
+  for (const auto& r : both)
+    if (r.is_signed) signed_records.push_back(&r);
+  ASSERT_EQ(signed_records.size(), 2u);
+  EXPECT_EQ(signed_records[0]->validity, Validity::Valid) << dump(both);
+  // The new field, widget and signature count as "signature"; the
+  // appearance's new font dictionary has no known role ("form fill").
+  const auto* permitted = std::get_if<Modifications::Permitted>(&signed_records[0]->modifications.value);
+  ASSERT_TRUE(permitted) << dump(both);
+  EXPECT_EQ(permitted->kinds.front(), SIGNATURE_KIND) << dump(both);
+  EXPECT_EQ(signed_records[1]->modifications, (Modifications{Modifications::Unchanged{}}));
+  EXPECT_EQ(signed_records[1]->validity, Validity::Valid) << dump(both);
+
+  // mutool: SHA-1 with only the signer's certificate.
+  const auto by_mutool = tool("mutool clean field.pdf m.pdf\n"
+                              "mutool sign -s rsa-only.p12 -P pw -o by-mutool.pdf m.pdf 4\n",
+                              "by-mutool.pdf");
+  auto m = verify(by_mutool);
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].validity, Validity::Valid) << dump(m);
+  EXPECT_EQ(m[0].algorithm, "RSA 2048-bit with SHA-1") << dump(m);
+}
+
+TEST_F(VerifySignatures, CacheAnswersRepeatsAndStaysCorrect) {
+  const auto bytes = own_signed();
+  const auto document = open(bytes);
+  VerificationCache cache;
+  const auto first = verify_signatures(document, *document.file, *trusted_, cache);
+  const auto digests = cache.digests_computed();
+  const auto revisions = cache.revisions_opened();
+  const auto again = verify_signatures(document, *document.file, *trusted_, cache);
+  EXPECT_EQ(cache.digests_computed(), digests);
+  EXPECT_EQ(cache.revisions_opened(), revisions);
+  EXPECT_EQ(texts(first[0]), texts(again[0]));
+
+  // Same length, one signed byte changed: never answered from the cache.
+  auto changed = bytes;
+  changed[30] = changed[30] == 'x' ? 'y' : 'x';
+  if (changed[30] == '\n') changed[30] = ' ';
+  const auto other = open(changed);
+  const auto after = verify_signatures(other, *other.file, *trusted_, cache);
+  EXPECT_EQ(after[0].validity, Validity::Invalid);
+
+  // Several verifications at once sharing the cache.
+  VerificationCache shared;
+  std::vector<std::vector<std::string>> results(8);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < results.size(); ++i)
+    threads.emplace_back([&, i] {
+      const auto list = verify_signatures(document, *document.file, *trusted_, shared);
+      results[i] = texts(list.at(0));
+    });
+  for (auto& t : threads) t.join();
+  for (const auto& r : results) EXPECT_EQ(r, results[0]);
+}
+
+TEST_F(VerifySignatures, Corpus) {
+  const std::filesystem::path dir = QUILL_CORPUS_DIR;
+  if (!std::filesystem::exists(dir / "pdfjs/signed_verified.pdf")) GTEST_SKIP() << "no corpus";
+  auto records = verify(test::read_file(dir / "pdfjs/signed_verified.pdf"));
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].validity, Validity::Invalid);
+  EXPECT_EQ(texts(records[0]), std::vector<std::string>{std::string(pdf::BYTE_RANGE_NOT_EXCLUSIVE)});
+  auto fuzzed = cos::Document::load(
+      std::make_shared<const cos::Buffer>(test::read_file(dir / "pdfjs/poppler-395-0-fuzzed.pdf")),
+      cos::SecuritySource::none());
+  if (fuzzed) {
+    for (const auto& r : verify_signatures_uncached(*fuzzed, *fuzzed->file, *trusted_))
+      EXPECT_NE(r.validity, Validity::Valid);
+  }
+  auto no_field = verify(test::read_file(dir / "pdfjs/160F-2019.pdf"));
+  EXPECT_TRUE(no_field.empty());
+}
+
+TEST(DocMdpLevel, PermissionValues) {
+  struct Case {
+    std::string p;
+    std::optional<std::uint8_t> level;
+  } cases[] = {{"/P 0", 1}, {"/P -4", 1}, {"/P 7", 3}, {"/P 2.0", 2}, {"/P 2.5", 2}, {"", 2}, {"/P 3", 3}};
+  for (const auto& c : cases) {
+    const std::string pdf = "%PDF-1.7\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n2 0 obj\n<< /Type /Pages "
+                            "/Kids [] /Count 0 >>\nendobj\n3 0 obj\n<< /Type /Sig /Reference [<< /Type /SigRef "
+                            "/TransformMethod /DocMDP /TransformParams << " +
+                            c.p + " /V /1.2 >> >>] >>\nendobj\ntrailer\n<< /Root 1 0 R /Size 4 >>\n%%EOF\n";
+    const auto document = open(Bytes(pdf.begin(), pdf.end()));
+    auto signature = document.get_dictionary(cos::Object::reference(3));
+    ASSERT_TRUE(signature);
+    EXPECT_EQ(docmdp_level(document, *signature), c.level) << c.p;
+  }
+}
+
+}  // namespace
+}  // namespace quill::sign
