@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <regex>
+#include <functional>
 #include <thread>
 
 #include <annot/page_walk.hpp>
@@ -430,6 +431,89 @@ TEST(DocMdpLevel, PermissionValues) {
     auto signature = document.get_dictionary(cos::Object::reference(3));
     ASSERT_TRUE(signature);
     EXPECT_EQ(docmdp_level(document, *signature), c.level) << c.p;
+  }
+}
+
+}  // namespace
+}  // namespace quill::sign
+
+namespace quill::sign {
+namespace {
+
+// A one-field file whose signature dictionary has the given contents and a
+// byte range made from the offsets of the contents' angle brackets.
+struct RangeFile {
+  Bytes bytes;
+  std::size_t b = 0, c = 0;
+};
+
+RangeFile range_file(std::string_view contents, const std::function<std::string(std::size_t, std::size_t, std::size_t)>& range) {
+  const std::string head = "%PDF-1.7\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [3 0 R] >> >>\nendobj\n"
+                           "2 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\n"
+                           "3 0 obj\n<< /FT /Sig /T (S) /V << /Type /Sig /SubFilter /adbe.pkcs7.detached /ByteRange ";
+  const std::string placeholder(64, ' ');
+  const std::string middle = " /Contents ";
+  const std::string tail = " >> >>\nendobj\ntrailer\n<< /Root 1 0 R /Size 4 >>\n%%EOF\n";
+  std::string text = head + placeholder + middle + "<" + std::string(contents) + ">" + tail;
+  const std::size_t b = head.size() + placeholder.size() + middle.size();
+  const std::size_t c = b + contents.size() + 2;
+  std::string numbers = range(b, c, text.size());
+  numbers.resize(placeholder.size(), ' ');
+  text.replace(head.size(), placeholder.size(), numbers);
+  return {Bytes(text.begin(), text.end()), b, c};
+}
+
+std::vector<std::string> range_verdict(const RangeFile& file) {
+  const auto document = open(file.bytes);
+  const auto records = verify_signatures_uncached(document, *document.file, {});
+  EXPECT_EQ(records.size(), 1u);
+  return records.empty() ? std::vector<std::string>{} : texts(records[0]);
+}
+
+TEST(ByteRangeRules, RefusalsInOrder) {
+  const std::string none(pdf::NO_BYTE_RANGE), mismatch(pdf::BYTE_RANGE_MISMATCH),
+      not_exclusive(pdf::BYTE_RANGE_NOT_EXCLUSIVE), not_hex(pdf::CONTENTS_NOT_HEX);
+  using F = std::function<std::string(std::size_t, std::size_t, std::size_t)>;
+  const auto n = [](std::size_t v) { return std::to_string(v); };
+  struct Case {
+    const char* name;
+    std::string contents;
+    F range;
+    std::string sentence;
+  } cases[] = {
+      {"three numbers", "3082", [&](auto b, auto c, auto) { return "[0 " + n(b) + " " + n(c) + "]"; }, none},
+      {"negative", "3082", [&](auto b, auto, auto) { return "[0 " + n(b) + " -1 5]"; }, none},
+      {"past the end", "3082", [&](auto b, auto c, auto s) { return "[0 " + n(b) + " " + n(c) + " " + n(s - c + 1) + "]"; }, mismatch},
+      {"no gap", "3082", [&](auto b, auto, auto s) { return "[0 " + n(b) + " " + n(b) + " " + n(s - b) + "]"; }, mismatch},
+      {"gap of one", "3082", [&](auto b, auto, auto s) { return "[0 " + n(b) + " " + n(b + 1) + " " + n(s - b - 1) + "]"; }, mismatch},
+      {"not from zero", "3082", [&](auto b, auto c, auto s) { return "[1 " + n(b - 1) + " " + n(c) + " " + n(s - c) + "]"; }, mismatch},
+      {"shifted", "3082", [&](auto b, auto c, auto s) { return "[0 " + n(b) + " " + n(c + 1) + " " + n(s - c - 1) + "]"; }, not_exclusive},
+      {"not hex", "</X 1>", [&](auto b, auto c, auto s) { return "[0 " + n(b) + " " + n(c) + " " + n(s - c) + "]"; }, not_hex},
+  };
+  for (const auto& c : cases) {
+    const auto verdict = range_verdict(range_file(c.contents, c.range));
+    EXPECT_EQ(verdict, std::vector<std::string>{c.sentence}) << c.name;
+  }
+}
+
+TEST(ByteRangeRules, AcceptedRangesReachTheContents) {
+  const auto n = [](std::size_t v) { return std::to_string(v); };
+  // Reals are truncated; white space inside the hex digits is skipped; the
+  // second range need not reach the end of the file.
+  for (const auto& [contents, range] :
+       std::vector<std::pair<std::string, std::function<std::string(std::size_t, std::size_t, std::size_t)>>>{
+           {"3082\n0A", [&](auto b, auto c, auto s) { return "[0.9 " + n(b) + " " + n(c) + ".7 " + n(s - c) + "]"; }},
+           {"308", [&](auto b, auto c, auto s) { return "[0 " + n(b) + " " + n(c) + " " + n(s - c - 10) + "]"; }},
+       }) {
+    const auto file = range_file(contents, range);
+    const auto document = open(file.bytes);
+    const auto records = verify_signatures_uncached(document, *document.file, {});
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].validity, Validity::Invalid);
+    ASSERT_EQ(records[0].messages.size(), 1u);
+    EXPECT_EQ(records[0].messages[0].template_, pdf::CANNOT_READ) << texts(records[0])[0];
+    EXPECT_GT(records[0].signed_length, file.c);
+    EXPECT_EQ(records[0].revision, 1u);
   }
 }
 
