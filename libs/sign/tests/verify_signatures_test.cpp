@@ -366,6 +366,83 @@ TEST_F(VerifySignatures, PeersSignatures) {
   EXPECT_EQ(m[0].algorithm, "RSA 2048-bit with SHA-1") << dump(m);
 }
 
+// A PDF date `seconds` from now.
+std::string pdf_date_in(std::int64_t seconds) {
+  const std::time_t at = std::time(nullptr) + seconds;
+  std::tm utc{};
+  gmtime_r(&at, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "D:%Y%m%d%H%M%SZ", &utc);
+  return text;
+}
+
+TEST_F(VerifySignatures, RevocationAndTimeStamps) {
+  ASSERT_TRUE(pki_->step(
+      "mkdir -p ca/new && touch ca/index.txt && echo 1000 > ca/crlnumber\n"
+      "printf '[ca]\\ndefault_ca=d\\n[d]\\ndir=ca\\ndatabase=ca/index.txt\\ncrlnumber=ca/crlnumber\\n"
+      "default_md=sha256\\ndefault_crl_days=30\\ncertificate=ca.pem\\nprivate_key=ca.key\\nnew_certs_dir=ca/new\\n"
+      "policy=p\\n[p]\\n' > ca.cnf\n"
+      "openssl ca -config ca.cnf -revoke rsa-plain.pem 2>/dev/null\n"
+      "openssl ca -config ca.cnf -gencrl -out crl.pem 2>/dev/null\n"
+      "openssl crl -in crl.pem -outform DER -out crl.der\n"
+      "printf '[tsa]\\ndefault_tsa=t\\n[t]\\nserial=ts-serial.txt\\nsigner_cert=tsa.pem\\nsigner_key=tsa.key\\n"
+      "certs=ca.pem\\nsigner_digest=sha256\\ndefault_policy=1.2.3.4\\ndigests=sha256\\ness_cert_id_alg=sha256\\n' > ts.cnf\n"
+      "echo 01 > ts-serial.txt\n"));
+  // Signed a minute after the list was made, so the list applies.
+  SignOptions o = options();
+  o.date = pdf_date_in(60);
+  const auto bytes = own_signed(o);
+  const auto crl = pki_->file("crl.der");
+  const auto with_store = update(bytes, [&](cos::Document& document) {
+    const auto list = document.add_object(cos::Object(cos::Stream::create(cos::Dictionary{}, crl)));
+    cos::Dictionary dss;
+    dss.set("CRLs", cos::Object(cos::Array{cos::Object::reference(list)}));
+    const auto dss_number = document.add_dictionary(std::move(dss));
+    const auto root = *document.root_reference();
+    auto catalog = document.get_dictionary(cos::Object(root));
+    catalog->set("DSS", cos::Object::reference(dss_number));
+    document.set_object(root.number, root.generation, cos::Object(std::move(*catalog)));
+  });
+  auto records = verify(with_store);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].validity, Validity::Invalid) << dump(records);
+  ASSERT_FALSE(records[0].messages.empty());
+  EXPECT_EQ(records[0].messages[0].template_, pdf::REVOKED) << dump(records);
+  const auto text = pki_->output("openssl crl -in crl.pem -noout -text | grep 'Revocation Date'").value_or("");
+  // "Revocation Date: Dec 18 01:20:03 2026 GMT" against "(CRL, 2026.12.18 01:20:03 UTC).".
+  const std::string sentence = texts(records[0])[0];
+  ASSERT_GT(sentence.size(), 14u);
+  EXPECT_TRUE(sentence.starts_with("The signer's certificate has been revoked (CRL, ")) << sentence;
+  EXPECT_NE(text.find(sentence.substr(sentence.size() - 14, 8)), std::string::npos) << text << sentence;
+  // The store itself is a permitted change.
+  const auto* permitted = std::get_if<Modifications::Permitted>(&records[0].modifications.value);
+  ASSERT_TRUE(permitted) << dump(records);
+
+  // A token from the authority through the signing callback.
+  auto id = read_digital_id_file(pki_->file("rsa.p12"), "pw");
+  ASSERT_TRUE(id);
+  TimestampCallback callback = [&](ByteView request) -> Result<std::vector<std::uint8_t>> {
+    test::write_file(pki_->path() / "req.tsq", request);
+    if (!pki_->step("openssl ts -reply -config ts.cnf -queryfile req.tsq -out resp.tsr 2>/dev/null\n"))
+      return std::unexpected(SignError::signing("no reply"));
+    return pki_->file("resp.tsr");
+  };
+  auto stamped = sign_document(open(pki_->file("field-clean.pdf")), *id, options(), callback);
+  ASSERT_TRUE(stamped) << stamped.error().message();
+  auto ts = verify(*stamped);
+  ASSERT_EQ(ts.size(), 1u);
+  EXPECT_TRUE(ts[0].has_timestamp);
+  ASSERT_TRUE(ts[0].timestamp_time) << dump(ts);
+  EXPECT_EQ(ts[0].validity, Validity::Valid) << dump(ts);
+  EXPECT_EQ(ts[0].messages.back().template_, pdf::TIMESTAMP_TRUSTED);
+  const auto reply = pki_->output("openssl ts -reply -in resp.tsr -text | grep 'Time stamp:'").value_or("");
+  // "Time stamp: Dec 18 01:20:03 2026 GMT" against "2026.12.18 01:20:03 UTC".
+  EXPECT_NE(reply.find(ts[0].timestamp_time->display().substr(11, 8)), std::string::npos) << reply;
+  // Without the root in the list the token's time is unverified.
+  auto untrusted = verify(*stamped, false);
+  EXPECT_EQ(untrusted[0].messages.back().template_, pdf::TIMESTAMP_UNTRUSTED) << dump(untrusted);
+}
+
 TEST_F(VerifySignatures, CacheAnswersRepeatsAndStaysCorrect) {
   const auto bytes = own_signed();
   const auto document = open(bytes);
