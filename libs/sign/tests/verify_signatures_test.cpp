@@ -16,6 +16,7 @@
 #include "sign/digital_id_file.hpp"
 #include "sign/modification_analysis.hpp"
 #include "sign/sign_document.hpp"
+#include "sign/signature_dictionary.hpp"
 #include "sign/signature_fields.hpp"
 #include "sign/verify_signatures.hpp"
 #include "sign/wordings.hpp"
@@ -441,6 +442,71 @@ TEST_F(VerifySignatures, RevocationAndTimeStamps) {
   // Without the root in the list the token's time is unverified.
   auto untrusted = verify(*stamped, false);
   EXPECT_EQ(untrusted[0].messages.back().template_, pdf::TIMESTAMP_UNTRUSTED) << dump(untrusted);
+}
+
+// An unreferenced document timestamp appended to `bytes`, its token made by
+// openssl ts with the given configuration.
+Bytes with_document_timestamp(test::OpenSslPki& pki, const Bytes& bytes, const std::string& config) {
+  const std::uint64_t capacity = 12000;
+  auto document = open(bytes);
+  SignatureDictionaryValues values;
+  values.date = now_pdf_date();
+  cos::Dictionary stamp = build_signature_dictionary(values, capacity);
+  stamp.set("Type", cos::Object::new_name("DocTimeStamp"));
+  stamp.set("SubFilter", cos::Object::new_name("ETSI.RFC3161"));
+  stamp.remove("Name");
+  document.add_dictionary(std::move(stamp));
+  auto saved = document.save(cos::SaveOptions{});
+  EXPECT_TRUE(saved);
+  Bytes file = saved.value_or(cos::Buffer{});
+  auto offsets = locate_signature_placeholders(file, capacity);
+  EXPECT_TRUE(offsets) << (offsets ? "" : offsets.error().message());
+  if (!offsets) return file;
+  EXPECT_TRUE(patch_byte_range(file, *offsets));
+  const Bytes covered = [&] {
+    Bytes out(file.begin(), file.begin() + offsets->contents_start);
+    out.insert(out.end(), file.begin() + offsets->contents_end, file.end());
+    return out;
+  }();
+  test::write_file(pki.path() / "covered.bin", covered);
+  EXPECT_TRUE(pki.step("openssl ts -query -data covered.bin -sha256 -cert -out dts.tsq\n"
+                       "openssl ts -reply -config " + config + " -queryfile dts.tsq -token_out -out dts.tok 2>/dev/null\n"));
+  EXPECT_TRUE(fill_contents(file, *offsets, pki.file("dts.tok")));
+  return file;
+}
+
+TEST_F(VerifySignatures, DocumentTimestamps) {
+  ASSERT_TRUE(pki_->step(
+      "printf '[tsa]\\ndefault_tsa=t\\n[t]\\nserial=dts-serial.txt\\nsigner_cert=tsa.pem\\nsigner_key=tsa.key\\n"
+      "certs=ca.pem\\nsigner_digest=sha256\\ndefault_policy=1.2.3.4\\ndigests=sha256\\ness_cert_id_alg=sha256\\n' > dts.cnf\n"
+      "echo 01 > dts-serial.txt\n"));
+  const auto stamped = with_document_timestamp(*pki_, pki_->file("field-clean.pdf"), "dts.cnf");
+  auto records = verify(stamped);
+  ASSERT_EQ(records.size(), 2u) << dump(records);
+  EXPECT_FALSE(records[0].is_signed);
+  const auto& r = records[1];
+  EXPECT_EQ(r.field_name, "DocumentTimestamp");
+  EXPECT_TRUE(r.is_document_timestamp);
+  EXPECT_EQ(r.validity, Validity::Valid) << dump(records);
+  EXPECT_EQ(texts(r), (std::vector<std::string>{std::string(pdf::DOC_TS_NOT_MODIFIED), std::string(pdf::DOC_TS_TRUSTED)}));
+  EXPECT_EQ(r.algorithm, "RFC 3161 timestamp (SHA-256)");
+  EXPECT_EQ(r.signer_name, "Test TSA");
+
+  // A changed byte under the timestamp.
+  auto tampered = stamped;
+  const std::string_view name = "(Approval)";
+  const auto at = std::search(tampered.begin(), tampered.end(), name.begin(), name.end());
+  ASSERT_NE(at, tampered.end());
+  at[1] = 'B';
+  auto broken = verify(tampered);
+  ASSERT_EQ(broken.size(), 2u);
+  EXPECT_EQ(broken[1].validity, Validity::Invalid) << dump(broken);
+
+  // Without the root in the list the authority is not trusted.
+  auto untrusted = verify(stamped, false);
+  ASSERT_EQ(untrusted.size(), 2u);
+  EXPECT_EQ(untrusted[1].validity, Validity::Unknown) << dump(untrusted);
+  EXPECT_TRUE(has(untrusted[1], pdf::DOC_TS_UNTRUSTED)) << dump(untrusted);
 }
 
 TEST_F(VerifySignatures, CacheAnswersRepeatsAndStaysCorrect) {
