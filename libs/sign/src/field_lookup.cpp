@@ -52,4 +52,19 @@ std::vector<cos::DictEntry> acroform_entries_for_comparison(const cos::Dictionar
   return entries;
 }
 
+cos::Object resolve_remembering(const cos::Document& document, const cos::Object& object, RememberedObjects& seen) {
+  const auto ref = object.as_reference();
+  if (!ref) return object.clone();
+  seen.try_emplace(*ref, true);
+  return document.get_object(ref->number)->clone();
+}
+
+std::optional<std::string> first_string_element(const cos::Document& document, const cos::Array& elements) {
+  for (const cos::Object& element : elements) {
+    auto resolved = document.resolve(element);
+    if (const cos::String* string = resolved->as_string()) return string->bytes;
+  }
+  return std::nullopt;
+}
+
 }  // namespace quill::sign

@@ -343,6 +343,14 @@ TEST_F(SignDocument, TimeStampThroughTheCallback) {
                                    " -CAfile ca.pem -untrusted tsa.pem");
   EXPECT_NE(verify.find("Verification: OK"), std::string::npos) << verify;
   EXPECT_NE(shell("pdfsig -nssdir sql:nss ts.pdf").find("Signature is Valid."), std::string::npos);
+
+  // The callback's own error comes back unchanged.
+  TimestampCallback refusing = [](ByteView) -> Result<std::vector<std::uint8_t>> {
+    return std::unexpected(SignError::signing("the time-stamp service is unreachable"));
+  };
+  auto refused = sign("field-clean.pdf", "x.pdf", o, "rsa", std::nullopt, refusing);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "the time-stamp service is unreachable");
 }
 
 // A PDF with a cross-reference table made of the given objects (object 1 first).

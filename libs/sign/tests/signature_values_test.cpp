@@ -4,6 +4,9 @@
 #include <string>
 
 #include "sign/appearance_text.hpp"
+#include "sign/der_conversions.hpp"
+#include "sign/der_writer.hpp"
+#include "sign/signature_algorithm.hpp"
 #include "sign/field_lookup.hpp"
 #include "sign/signature_values.hpp"
 
@@ -93,6 +96,47 @@ TEST(SignatureDictionaryValues, SmallOperations) {
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].key, "DA");
   EXPECT_EQ(entries[1].key, "NeedAppearances");
+}
+
+TEST(SignatureDictionaryValues, DerConversions) {
+  std::vector<std::uint8_t> padded(33, 0x11);
+  padded[0] = 0;
+  EXPECT_EQ(left_pad_integer(32, padded), std::vector<std::uint8_t>(32, 0x11));
+  padded[0] = 1;
+  EXPECT_FALSE(left_pad_integer(32, padded));
+  const std::uint8_t zeros[] = {0, 0};
+  EXPECT_EQ(left_pad_integer(3, zeros), std::vector<std::uint8_t>(3, 0));
+  const std::uint8_t small[] = {0x05};
+  EXPECT_EQ(left_pad_integer(3, small), (std::vector<std::uint8_t>{0, 0, 5}));
+
+  const auto sha384 = der_sequence({der_oid("2.16.840.1.101.3.4.2.2"), der_null()});
+  auto element = der_read_single(sha384, false);
+  ASSERT_TRUE(element);
+  EXPECT_EQ(read_pss_hash_algorithm(*element), DigestAlgorithm::Sha384);
+  const auto unknown = der_sequence({der_oid("1.2.3.4")});
+  EXPECT_EQ(read_pss_hash_algorithm(*der_read_single(unknown, false)).error().message(),
+            "not supported: digest 1.2.3.4");
+  const auto empty = der_sequence({});
+  EXPECT_EQ(read_pss_hash_algorithm(*der_read_single(empty, false)).error().message(), "malformed data: PSS hash");
+
+  auto children = der_children(*der_read_single(sha384, false));
+  ASSERT_TRUE(children);
+  EXPECT_FALSE(oid_text_list(*children));
+  EXPECT_EQ(oid_text_list({(*children)[0]}), (std::vector<std::string>{"2.16.840.1.101.3.4.2.2"}));
+  EXPECT_FALSE(first_context_zero_element(*children));
+}
+
+TEST(SignatureDictionaryValues, ObjectLookups) {
+  auto document = cos::Document::new_empty();
+  document.set_object(3, 0, cos::Object::new_string("cert"));
+  const cos::Array elements{cos::Object(1), cos::Object::reference(3), cos::Object::new_string("later")};
+  EXPECT_EQ(first_string_element(document, elements), "cert");
+  EXPECT_FALSE(first_string_element(document, cos::Array{cos::Object(1)}));
+  RememberedObjects seen{{cos::ObjectId{3, 0}, false}};
+  EXPECT_TRUE(resolve_remembering(document, cos::Object::reference(3), seen).is_string());
+  EXPECT_TRUE(resolve_remembering(document, cos::Object::reference(9), seen).is_null());
+  EXPECT_FALSE(seen.at(cos::ObjectId{3, 0}));
+  EXPECT_TRUE(seen.at(cos::ObjectId{9, 0}));
 }
 
 }  // namespace

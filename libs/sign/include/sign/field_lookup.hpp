@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,5 +38,15 @@ std::vector<cos::DictEntry> entries_without_sigflags_and_fields(const cos::Dicti
 // The same, sorted by key: two revisions' forms compared without the field
 // list and the signature flags.
 std::vector<cos::DictEntry> acroform_entries_for_comparison(const cos::Dictionary& acroform);
+
+// Object ids met while gathering resources, each with its container flag.
+using RememberedObjects = std::unordered_map<cos::ObjectId, bool, cos::ObjectIdHash>;
+
+// A reference is recorded (flag true unless already present) and loaded (a
+// missing object reads as null); anything else is copied.
+cos::Object resolve_remembering(const cos::Document& document, const cos::Object& object, RememberedObjects& seen);
+
+// The bytes of the first element that is, or resolves to, a string.
+std::optional<std::string> first_string_element(const cos::Document& document, const cos::Array& elements);
 
 }  // namespace quill::sign
