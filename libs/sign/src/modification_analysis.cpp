@@ -250,6 +250,13 @@ std::string_view classify_acroform_change(const cos::Document& current, const co
   return classify_new_annotations(current, added) == SIGNATURE_KIND ? SIGNATURE_KIND : pdf::kind::FORM_FILL;
 }
 
+// A free or missing entry has no definition to contradict.
+bool entry_matches_definition(const cos::Document& document, std::uint32_t number) {
+  const auto entry = document.xref_entry(number);
+  if (!entry || entry->is_free()) return true;
+  return document.entry_matches_object(number);
+}
+
 bool signature_like(const cos::Dictionary& dictionary) {
   const auto type = dictionary.get_name("Type");
   if (type && (*type == "Sig" || *type == "SigRef" || *type == "DocTimeStamp" || *type == "TransformParams"))
@@ -278,8 +285,8 @@ struct Classifier {
     cos::ObjectPtr sig_ptr = loaded && *loaded && !(*loaded)->is_null() ? *loaded : nullptr;
     if (sig_ptr && *sig_ptr == cur) {
       if (current.overlay.contains(number)) return std::nullopt;
-      return current.entry_matches_object(number) ? std::nullopt
-                                                 : std::optional<std::string_view>(pdf::kind::OTHER_CHANGES);
+      return entry_matches_definition(current, number) ? std::nullopt
+                                                       : std::optional<std::string_view>(pdf::kind::OTHER_CHANGES);
     }
     const auto resource = sets.resources.find((std::uint64_t{number} << 16) | generation);
     if (resource != sets.resources.end()) {
