@@ -100,6 +100,42 @@ std::shared_ptr<const cos::Document> VerificationCache::signed_revision(const co
   return opened;
 }
 
+namespace {
+
+constexpr std::size_t max_scan_numbers = 4096;
+
+// A scan can be reused only for a document read plainly from its file.
+bool scan_may_be_kept(const cos::Document& document, const std::vector<std::uint32_t>& changed) {
+  return (!document.warnings || document.warnings->empty()) && document.revisions && !document.revisions->empty() &&
+         !document.needs_full_rewrite && changed.size() <= max_scan_numbers;
+}
+
+}  // namespace
+
+std::optional<std::vector<cos::ObjectId>> VerificationCache::earlier_timestamp_scan(const cos::Document& document) {
+  const auto changed = document.changed_object_numbers();
+  if (!scan_may_be_kept(document, changed)) return std::nullopt;
+  std::optional<std::vector<cos::ObjectId>> found;
+  guarded(scan_mutex_, scan_broken_, [&] {
+    if (!scan_) return;
+    const auto identity = scan_->identity.lock();
+    if (identity && identity == document.identity && scan_->changed == changed) found = scan_->ids;
+  });
+  return found;
+}
+
+void VerificationCache::keep_timestamp_scan(const cos::Document& document, std::vector<cos::ObjectId> ids) {
+  auto changed = document.changed_object_numbers();
+  const bool keep = scan_may_be_kept(document, changed) && ids.size() <= max_scan_numbers;
+  guarded(scan_mutex_, scan_broken_, [&] {
+    if (keep) {
+      scan_ = TimestampScan{document.identity, std::move(changed), std::move(ids)};
+    } else {
+      scan_.reset();
+    }
+  });
+}
+
 std::uint64_t VerificationCache::digests_computed() const {
   std::lock_guard lock(digest_mutex_);
   return digests_computed_;

@@ -129,15 +129,34 @@ void verify_field(const detail::Context& context, const SignatureField& field,
   }
 }
 
-std::vector<cos::ObjectId> unreferenced_timestamps(const cos::Document& document) {
+std::vector<cos::ObjectId> unreferenced_timestamps(const cos::Document& document, VerificationCache& cache) {
+  auto is_timestamp = [&](std::uint32_t number) {
+    auto object = document.load_object(number);
+    const auto* dictionary = object && *object ? (*object)->dictionary_or_stream_dict() : nullptr;
+    return dictionary && is_document_timestamp(*dictionary) && dictionary->get("ByteRange");
+  };
+  if (auto earlier = cache.earlier_timestamp_scan(document)) {
+    // Changed objects are looked at again: their content may differ now.
+    const auto changed = document.changed_object_numbers();
+    std::vector<cos::ObjectId> ids;
+    for (const auto& id : *earlier)
+      if (!std::binary_search(changed.begin(), changed.end(), id.number)) ids.push_back(id);
+    for (const auto number : changed)
+      if (is_timestamp(number)) ids.push_back({number, document.generation_of(number)});
+    std::sort(ids.begin(), ids.end(), [](const auto& a, const auto& b) { return a.number < b.number; });
+    return ids;
+  }
   std::vector<cos::ObjectId> ids;
+  bool complete = true;
   for (const auto number : document.object_numbers()) {
     auto object = document.load_object(number);
+    if (!object) complete = false;
     if (!object || !*object) continue;
     const auto* dictionary = (*object)->dictionary_or_stream_dict();
     if (dictionary && is_document_timestamp(*dictionary) && dictionary->get("ByteRange"))
       ids.push_back({number, document.generation_of(number)});
   }
+  if (complete) cache.keep_timestamp_scan(document, ids);
   return ids;
 }
 
@@ -182,7 +201,7 @@ std::vector<SignatureVerification> verify_signatures(const cos::Document& docume
     verify_field(context, field, map, page_list, referenced, record);
     records.push_back(std::move(record));
   }
-  for (const auto& id : unreferenced_timestamps(document)) {
+  for (const auto& id : unreferenced_timestamps(document, cache)) {
     if (referenced.contains(key(id))) continue;
     const auto object = document.get_object(id.number);
     const auto* dictionary = object ? object->dictionary_or_stream_dict() : nullptr;

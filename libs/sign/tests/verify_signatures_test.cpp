@@ -502,6 +502,24 @@ TEST_F(VerifySignatures, DocumentTimestamps) {
   ASSERT_EQ(broken.size(), 2u);
   EXPECT_EQ(broken[1].validity, Validity::Invalid) << dump(broken);
 
+  // One cache: the scan for unreferenced timestamps is reused, and objects
+  // changed in memory are looked at again.
+  {
+    auto document = open(stamped);
+    VerificationCache cache;
+    EXPECT_EQ(verify_signatures(document, *document.file, *trusted_, cache).size(), 2u);
+    EXPECT_TRUE(cache.earlier_timestamp_scan(document));
+    cos::Dictionary extra;
+    extra.set("Type", cos::Object::new_name("DocTimeStamp"));
+    extra.set("SubFilter", cos::Object::new_name("ETSI.RFC3161"));
+    extra.set("ByteRange", cos::Object(cos::Array{cos::Object(0), cos::Object(1), cos::Object(2)}));
+    document.add_dictionary(std::move(extra));
+    const auto again = verify_signatures(document, *document.file, *trusted_, cache);
+    ASSERT_EQ(again.size(), 3u);
+    EXPECT_EQ(texts(again[2]), std::vector<std::string>{std::string(pdf::DOC_TS_NO_BYTE_RANGE)});
+    EXPECT_EQ(texts(again[1]), texts(r));
+  }
+
   // Without the root in the list the authority is not trusted.
   auto untrusted = verify(stamped, false);
   ASSERT_EQ(untrusted.size(), 2u);
@@ -553,11 +571,25 @@ TEST_F(VerifySignatures, Corpus) {
       std::make_shared<const cos::Buffer>(test::read_file(dir / "pdfjs/poppler-395-0-fuzzed.pdf")),
       cos::SecuritySource::none());
   if (fuzzed) {
-    for (const auto& r : verify_signatures_uncached(*fuzzed, *fuzzed->file, *trusted_))
-      EXPECT_NE(r.validity, Validity::Valid);
+    const auto list = verify_signatures_uncached(*fuzzed, *fuzzed->file, *trusted_);
+    EXPECT_EQ(list.size(), 1u);  // pdfsig lists one signature
+    for (const auto& r : list) EXPECT_NE(r.validity, Validity::Valid);
   }
   auto no_field = verify(test::read_file(dir / "pdfjs/160F-2019.pdf"));
   EXPECT_TRUE(no_field.empty());
+
+  // Every corpus file that mentions a byte range or a signature field is
+  // verified without a crash or a Valid verdict from an unknown signer.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    if (!entry.is_regular_file() || entry.file_size() > (64u << 20)) continue;
+    const auto bytes = test::read_file(entry.path());
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (text.find("/ByteRange") == std::string_view::npos && text.find("/Sig") == std::string_view::npos) continue;
+    auto document = cos::Document::load(std::make_shared<const cos::Buffer>(bytes), cos::SecuritySource::none());
+    if (!document) continue;
+    for (const auto& r : verify_signatures_uncached(*document, *document->file, *trusted_))
+      EXPECT_NE(r.validity, Validity::Valid) << entry.path();
+  }
 }
 
 TEST(DocMdpLevel, PermissionValues) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -35,6 +36,12 @@ class VerificationCache {
   // document's credentials and decode limit; null when it cannot be opened.
   std::shared_ptr<const cos::Document> signed_revision(const cos::Document& document,
                                                        std::span<const std::uint8_t> file, std::uint64_t length);
+
+  // The object ids of the document timestamps found by an earlier scan of
+  // this very document (same identity, same changed objects), or none.
+  std::optional<std::vector<cos::ObjectId>> earlier_timestamp_scan(const cos::Document& document);
+  // Keeps a scan for the next verification when it may be trusted then.
+  void keep_timestamp_scan(const cos::Document& document, std::vector<cos::ObjectId> ids);
 
   // Counters for tests: how many digests were computed and revisions opened.
   std::uint64_t digests_computed() const;
@@ -62,6 +69,15 @@ class VerificationCache {
   bool revisions_broken_ = false;
   std::multimap<std::vector<std::uint8_t>, RevisionEntry> revisions_;
   std::uint64_t revisions_opened_ = 0;
+
+  struct TimestampScan {
+    std::weak_ptr<const cos::IdentityToken> identity;
+    std::vector<std::uint32_t> changed;
+    std::vector<cos::ObjectId> ids;
+  };
+  std::mutex scan_mutex_;
+  bool scan_broken_ = false;
+  std::optional<TimestampScan> scan_;
 };
 
 // SHA-256 of 64 evenly spread 1 KiB chunks of the prefix and its length.
