@@ -163,9 +163,10 @@ void verify_legacy_rsa_sha1(const Context& context, const cos::Dictionary& signa
     return;
   }
   const Certificate& signer = certificates.front();
-  auto element = der_read_single(range.contents, true);
-  Result<DerOctets> octets = element ? der_octet_string(*element, "signature value")
-                                     : Result<DerOctets>(std::unexpected(element.error()));
+  // Only the first element counts: the placeholder's zero padding follows.
+  auto header = der_read_header(range.contents, true);
+  Result<DerOctets> octets = header ? der_octet_string(header->element, "signature value")
+                                    : Result<DerOctets>(std::unexpected(header.error()));
   if (!octets) {
     record.reject(with_text(pdf::CANNOT_READ, octets.error().message()));
     return;

@@ -527,6 +527,59 @@ TEST_F(VerifySignatures, DocumentTimestamps) {
   EXPECT_TRUE(has(untrusted[1], pdf::DOC_TS_UNTRUSTED)) << dump(untrusted);
 }
 
+TEST_F(VerifySignatures, LegacyRsaSha1) {
+  const std::uint64_t capacity = 600;
+  auto document = open(pki_->file("field-clean.pdf"));
+  SignatureDictionaryValues values;
+  values.date = now_pdf_date();
+  cos::Dictionary signature = build_signature_dictionary(values, capacity);
+  signature.set("SubFilter", cos::Object::new_name("adbe.x509.rsa_sha1"));
+  ASSERT_TRUE(pki_->step("openssl x509 -in rsa-plain.pem -outform DER -out rsa-plain.der\n"));
+  const auto der = pki_->file("rsa-plain.der");
+  // The first element cannot be read as a certificate; the second is the signer's.
+  signature.set("Cert", cos::Object(cos::Array{cos::Object::new_string("junk", cos::StringForm::Hex),
+                                               cos::Object::new_string(std::string(der.begin(), der.end()),
+                                                                       cos::StringForm::Hex)}));
+  const auto number = document.add_dictionary(std::move(signature));
+  const auto fields = signature_fields(document);
+  ASSERT_EQ(fields.size(), 1u);
+  auto field = fields[0].dictionary;
+  field.set("V", cos::Object::reference(number));
+  document.set_object(fields[0].id.number, fields[0].id.generation, cos::Object(std::move(field)));
+  auto saved = document.save(cos::SaveOptions{});
+  ASSERT_TRUE(saved);
+  Bytes file = *saved;
+  auto offsets = locate_signature_placeholders(file, capacity);
+  ASSERT_TRUE(offsets) << offsets.error().message();
+  ASSERT_TRUE(patch_byte_range(file, *offsets));
+  Bytes covered(file.begin(), file.begin() + offsets->contents_start);
+  covered.insert(covered.end(), file.begin() + offsets->contents_end, file.end());
+  test::write_file(pki_->path() / "legacy.bin", covered);
+  ASSERT_TRUE(pki_->step("openssl dgst -sha1 -sign rsa.key -out legacy.sig legacy.bin\n"));
+  Bytes value = {0x04, 0x82, 0x01, 0x00};
+  const auto raw = pki_->file("legacy.sig");
+  ASSERT_EQ(raw.size(), 256u);
+  value.insert(value.end(), raw.begin(), raw.end());
+  ASSERT_TRUE(fill_contents(file, *offsets, value));
+
+  auto records = verify(file);
+  ASSERT_EQ(records.size(), 1u);
+  const auto& r = records[0];
+  EXPECT_EQ(r.validity, Validity::Valid) << dump(records);
+  EXPECT_EQ(r.algorithm, "RSA 2048-bit with SHA-1");
+  EXPECT_TRUE(has(r, pdf::LEGACY_RSA_SHA1)) << dump(records);
+  EXPECT_TRUE(has(r, pdf::WEAK_SHA1));
+
+  // A signed byte changed after signing: altered, not a corrupt value.
+  const std::string_view name = "(Approval)";
+  const auto at = std::search(file.begin(), file.end(), name.begin(), name.end());
+  ASSERT_NE(at, file.end());
+  at[1] = 'B';
+  auto altered = verify(file);
+  ASSERT_EQ(altered.size(), 1u);
+  EXPECT_EQ(texts(altered[0]), std::vector<std::string>{std::string(pdf::ALTERED)}) << dump(altered);
+}
+
 TEST_F(VerifySignatures, CacheAnswersRepeatsAndStaysCorrect) {
   const auto bytes = own_signed();
   const auto document = open(bytes);
