@@ -419,6 +419,35 @@ TEST_F(VerifySignatures, RevocationAndTimeStamps) {
   const auto* permitted = std::get_if<Modifications::Permitted>(&records[0].modifications.value);
   ASSERT_TRUE(permitted) << dump(records);
 
+  // A good OCSP answer for another signer, from the CA's own index.
+  ASSERT_TRUE(pki_->step(
+      "openssl ca -config ca.cnf -valid rsa.pem 2>/dev/null\n"
+      "openssl pkcs12 -export -inkey rsa.key -in rsa.pem -certfile ca.pem -name rsa -out rsa-good.p12 "
+      "-passout pass:pw\n"
+      "openssl ocsp -issuer ca.pem -cert rsa.pem -no_nonce -reqout ocsp.req\n"
+      "openssl ocsp -index ca/index.txt -rsigner ca.pem -rkey ca.key -CA ca.pem -ndays 2 -reqin ocsp.req "
+      "-respout ocsp.der 2>/dev/null\n"));
+  {
+    auto good_id = read_digital_id_file(pki_->file("rsa-good.p12"), "pw");
+    ASSERT_TRUE(good_id);
+    auto good = sign_document(open(pki_->file("field-clean.pdf")), *good_id, o);
+    ASSERT_TRUE(good) << good.error().message();
+    const auto ocsp = pki_->file("ocsp.der");
+    auto records = verify(update(*good, [&](cos::Document& document) {
+      const auto response = document.add_object(cos::Object(cos::Stream::create(cos::Dictionary{}, ocsp)));
+      cos::Dictionary dss;
+      dss.set("OCSPs", cos::Object(cos::Array{cos::Object::reference(response)}));
+      const auto root = *document.root_reference();
+      auto catalog = document.get_dictionary(cos::Object(root));
+      catalog->set("DSS", cos::Object(std::move(dss)));
+      document.set_object(root.number, root.generation, cos::Object(std::move(*catalog)));
+    }));
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_FALSE(records[0].messages.empty());
+    EXPECT_EQ(records[0].messages[0].template_, pdf::NOT_REVOKED) << dump(records);
+    EXPECT_EQ(records[0].validity, Validity::Valid) << dump(records);
+  }
+
   // A token from the authority through the signing callback.
   auto id = read_digital_id_file(pki_->file("rsa.p12"), "pw");
   ASSERT_TRUE(id);
