@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "cos/utf8.hpp"
+#include "forms/unicode.hpp"
 
 namespace quill::ui::files {
 
@@ -54,16 +55,6 @@ fs::path resolve_links(fs::path path) {
   return path;
 }
 
-bool valid_utf8(std::string_view text) {
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t start = pos;
-    if (cos::utf8::next(text, pos) == cos::utf8::replacement && text.substr(start, pos - start) != "\xEF\xBF\xBD")
-      return false;
-  }
-  return true;
-}
-
 int write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -78,7 +69,7 @@ int write_all(int fd, std::string_view bytes) {
 
 std::string temporary_file_name(std::string_view file_name, std::uint64_t value, std::string_view separator) {
   std::string part;
-  if (file_name.empty() || !valid_utf8(file_name)) {
+  if (file_name.empty() || !forms::unicode::is_valid_utf8(file_name)) {
     part = "save";
   } else {
     std::size_t pos = 0;
