@@ -1,12 +1,12 @@
 #include "engine/clock.hpp"
 
+#include <fmt/format.h>
+
 #include <bit>
 #include <charconv>
+#include <cos/pdf_date.hpp>
 #include <ctime>
 #include <string_view>
-
-#include <cos/pdf_date.hpp>
-#include <fmt/format.h>
 
 namespace quill::engine {
 

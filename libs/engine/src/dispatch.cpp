@@ -1,13 +1,12 @@
 #include "engine/dispatch.hpp"
 
+#include <fmt/format.h>
 #include <openssl/rand.h>
 
-#include <fmt/format.h>
-
-#include <crypt/encryption_options.hpp>
-#include <crypt/security_handler.hpp>
 #include <annot/creation.hpp>
 #include <annot/edit_frame.hpp>
+#include <crypt/encryption_options.hpp>
+#include <crypt/security_handler.hpp>
 #include <organize/boxes.hpp>
 #include <organize/delete_pages.hpp>
 #include <organize/outline.hpp>
@@ -50,10 +49,14 @@ std::string_view missing_feature(std::size_t index) {
 
 crypt::Algorithm algorithm_of(std::uint8_t level) {
   switch (level) {
-    case 0: return crypt::Algorithm::Rc4_40;
-    case 1: return crypt::Algorithm::Rc4_128;
-    case 2: return crypt::Algorithm::Aes128;
-    default: return crypt::Algorithm::Aes256;
+    case 0:
+      return crypt::Algorithm::Rc4_40;
+    case 1:
+      return crypt::Algorithm::Rc4_128;
+    case 2:
+      return crypt::Algorithm::Aes128;
+    default:
+      return crypt::Algorithm::Aes256;
   }
 }
 
@@ -70,7 +73,8 @@ std::expected<void, Error> protect(cos::Document& document, const op::ProtectWit
   options.user_password = o.open_password.value_or("");
   // Nobody knows a generated permissions password, so nobody gets owner
   // rights from the open password.
-  options.owner_password = o.permissions_password ? *o.permissions_password : fmt::format("{:02x}", fmt::join(*hidden, ""));
+  options.owner_password =
+      o.permissions_password ? *o.permissions_password : fmt::format("{:02x}", fmt::join(*hidden, ""));
   options.permissions = static_cast<std::uint32_t>(permission_bits(o.settings, o.permissions_password.has_value()));
   options.algorithm = algorithm_of(o.settings.level);
   options.encrypt_metadata = o.settings.option == 0;
@@ -113,14 +117,15 @@ std::optional<std::expected<void, Error>> dispatch_pages(cos::Document& document
   if (const auto* o = edit.get<SetPageBoxes>()) {
     if (o->box_kind > static_cast<std::uint8_t>(organize::PageBox::ArtBox))
       return std::unexpected(Error::Organize{organize::Error::invalid_input("unknown page box")});
-    return organized(organize::set_page_boxes(document, o->pages, static_cast<organize::PageBox>(o->box_kind),
-                                              o->geometry));
+    return organized(
+        organize::set_page_boxes(document, o->pages, static_cast<organize::PageBox>(o->box_kind), o->geometry));
   }
   if (const auto* o = edit.get<SetPageTransitions>())
     return organized(organize::set_page_transitions(document, o->pages, o->transition));
   if (const auto* o = edit.get<AddBookmark>())
     return outlined(organize::add_bookmark(document, o->parent, o->position, o->title, o->page, o->left, o->top));
-  if (const auto* o = edit.get<RenameBookmark>()) return outlined(organize::rename_bookmark(document, o->path, o->title));
+  if (const auto* o = edit.get<RenameBookmark>())
+    return outlined(organize::rename_bookmark(document, o->path, o->title));
   if (const auto* o = edit.get<DeleteBookmark>()) return outlined(organize::delete_bookmark(document, o->path));
   if (const auto* o = edit.get<MoveBookmark>())
     return outlined(organize::move_bookmark(document, o->path, o->new_parent, o->position));
@@ -149,7 +154,8 @@ std::optional<std::expected<void, Error>> dispatch_comments(cos::Document& docum
     CommentStamp stamp = comment_stamp(context);
     return annotated(annot::add_comment(document, o->spec, annot::EditMeta{stamp.name, stamp.modification_date}));
   }
-  if (const auto* o = edit.get<LockComment>()) return annotated(annot::set_locked(document, o->page, o->index, o->locked));
+  if (const auto* o = edit.get<LockComment>())
+    return annotated(annot::set_locked(document, o->page, o->index, o->locked));
   return std::nullopt;
 }
 

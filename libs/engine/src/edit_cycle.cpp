@@ -2,12 +2,12 @@
 
 #include <crypt/security_handler.hpp>
 
+#include "edit_cycle_steps.hpp"
 #include "engine/dispatch.hpp"
 #include "engine/edit_labels.hpp"
 #include "engine/edit_rules.hpp"
 #include "engine/limits.hpp"
 #include "engine/session.hpp"
-#include "edit_cycle_steps.hpp"
 #include "failure_guard.hpp"
 
 namespace quill::engine {
@@ -43,7 +43,7 @@ std::string renamed_fields_warning(const std::vector<std::pair<std::string, std:
 EditLabel label_of(const EditOp& op, const EditContext& context) {
   if (const auto* insert = op.get<op::InsertPagesFrom>(); insert && !context.renamed_fields.empty()) {
     const char* template_text = context.renamed_fields.size() == 1 ? "Insert pages from {name} \u2014 1 field renamed"
-                                                                    : "Insert pages from {name} \u2014 fields renamed";
+                                                                   : "Insert pages from {name} \u2014 fields renamed";
     return {fill_label(template_text, insert->source_name), insert->source_name, template_text};
   }
   return edit_label(op);
@@ -90,9 +90,8 @@ std::expected<void, Error> Session::apply_edit(std::uint64_t id, EditOp op) {
   }
   // The XFA data of a form is not written back yet: changes that would leave
   // it behind the fields are refused rather than made stale.
-  if (xfa != XfaKind::None &&
-      (category == EditCategory::General || category == EditCategory::FormFilling ||
-       category == EditCategory::PageContent))
+  if (xfa != XfaKind::None && (category == EditCategory::General || category == EditCategory::FormFilling ||
+                               category == EditCategory::PageContent))
     return std::unexpected(Error::other("this change isn't available in an XFA form yet"));
 
   cos::Document working = record->document->clone();
@@ -132,8 +131,10 @@ std::expected<void, Error> Session::apply_edit(std::uint64_t id, EditOp op) {
     return category == EditCategory::PageContent ? record->reopen_light(&op) : record->refresh_after_edit(category);
   });
   std::optional<Error> failure;
-  if (!reopened) failure = Error::reopen_failed(reopened.error());
-  else if (!*reopened) failure = reopened->error();
+  if (!reopened)
+    failure = Error::reopen_failed(reopened.error());
+  else if (!*reopened)
+    failure = reopened->error();
 
   if (failure) {
     Revision revision = std::move(record->undo_revisions.back());

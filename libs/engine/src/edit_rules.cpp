@@ -7,9 +7,9 @@ namespace {
 bool in(std::size_t i, std::size_t first, std::size_t last) { return i >= first && i <= last; }
 
 // Variant numbers of the operations the rules name.
-constexpr std::size_t add_comment = 20, fill_field = 37, clear_form = 38, set_field_image = 41,
-                      set_field_script = 54, run_java_script = 57, run_form_script = 58,
-                      set_calculation_order = 66, protect = 89, remove_security = 90, batch = 91;
+constexpr std::size_t add_comment = 20, fill_field = 37, clear_form = 38, set_field_image = 41, set_field_script = 54,
+                      run_java_script = 57, run_form_script = 58, set_calculation_order = 66, protect = 89,
+                      remove_security = 90, batch = 91;
 constexpr std::size_t file_attachment_kind = 18;
 constexpr int max_depth = 256;
 
@@ -58,7 +58,7 @@ EditCategory category_at(const EditOp& op, int depth) {
   if (i == 18 || in(i, 21, 36)) return EditCategory::Comments;
   if (i == add_comment)
     return op.get<op::AddComment>()->spec.kind.index() == file_attachment_kind ? EditCategory::General
-                                                                                : EditCategory::Comments;
+                                                                               : EditCategory::Comments;
   if (i == fill_field || i == clear_form || i == set_field_image || i == run_java_script)
     return EditCategory::FormFilling;
   if (in(i, 78, 82)) return EditCategory::Links;
@@ -85,8 +85,10 @@ std::optional<DocumentPasswords> passwords_at(const EditOp& op, int depth) {
 }
 
 void targets_at(const EditOp& op, std::vector<std::string>& names, bool& cleared, int depth) {
-  if (const auto* f = op.get<op::FillField>()) names.push_back(f->name);
-  else if (op.get<op::ClearForm>()) cleared = true;
+  if (const auto* f = op.get<op::FillField>())
+    names.push_back(f->name);
+  else if (op.get<op::ClearForm>())
+    cleared = true;
   else if (const auto* b = op.get<op::Batch>(); b && depth < max_depth)
     for (const EditOp& item : b->ops) targets_at(item, names, cleared, depth + 1);
 }

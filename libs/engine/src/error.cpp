@@ -43,9 +43,7 @@ std::string Error::message() const {
           [](const Edit& e) { return e.text; },
           [](const Create& e) { return e.subject ? fmt::format("{}: {}", *e.subject, e.message) : e.message; },
           [](const WriteFailed& e) { return fmt::format("the edited document could not be written: {}", e.detail); },
-          [](const ReopenFailed& e) {
-            return fmt::format("the edited document could not be reopened: {}", e.detail);
-          },
+          [](const ReopenFailed& e) { return fmt::format("the edited document could not be reopened: {}", e.detail); },
           [](const CouldNotUse& e) { return fmt::format("couldn't use {}", e.what); },
           [](const NothingToUndo&) -> std::string { return "nothing to undo"; },
           [](const NothingToRedo&) -> std::string { return "nothing to redo"; },
@@ -67,15 +65,14 @@ std::string Error::message() const {
 }
 
 std::string UseError::message() const {
-  return std::visit(Overloaded{
-                        [](const PasswordProtected&) -> std::string { return "it is password-protected"; },
-                        [](const WrongPassword&) -> std::string { return "the password is wrong"; },
-                        [](const CopyNotAllowed&) -> std::string {
-                          return "its security settings don't allow copying pages";
-                        },
-                        [](const Other& e) { return e.message; },
-                    },
-                    value);
+  return std::visit(
+      Overloaded{
+          [](const PasswordProtected&) -> std::string { return "it is password-protected"; },
+          [](const WrongPassword&) -> std::string { return "the password is wrong"; },
+          [](const CopyNotAllowed&) -> std::string { return "its security settings don't allow copying pages"; },
+          [](const Other& e) { return e.message; },
+      },
+      value);
 }
 
 std::string CaptureError::message() const {

@@ -1,6 +1,6 @@
-#include <unordered_map>
-
 #include <fmt/format.h>
+
+#include <unordered_map>
 
 #include "open_steps.hpp"
 
@@ -12,7 +12,8 @@ void build_form_state(OpenDocument& record, const cos::Document& document) {
 
 void warn_unlisted_fields(cos::Document& document, const forms::FormModel& model) {
   const std::size_t k = model.unlisted_field_count;
-  if (k == 1) document.push_warning("the form's /Fields list omits 1 field; it was read from the page annotations");
+  if (k == 1)
+    document.push_warning("the form's /Fields list omits 1 field; it was read from the page annotations");
   else if (k > 1)
     document.push_warning(
         fmt::format("the form's /Fields list omits {} fields; they were read from the page annotations", k));

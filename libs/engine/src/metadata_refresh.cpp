@@ -7,7 +7,7 @@ namespace quill::engine {
 namespace {
 
 constexpr std::size_t max_custom_properties = 256;
-constexpr std::string_view standard_keys[] = {"Title",   "Author",       "Subject", "Keywords", "Creator",
+constexpr std::string_view standard_keys[] = {"Title",    "Author",       "Subject", "Keywords", "Creator",
                                               "Producer", "CreationDate", "ModDate", "Trapped"};
 
 std::optional<cos::Dictionary> info_dictionary(const cos::Document& document) {

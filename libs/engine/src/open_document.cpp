@@ -1,6 +1,5 @@
 #include "engine/open_document.hpp"
 
-
 #include <fmt/format.h>
 
 #include <cos/pdf_date.hpp>
@@ -10,6 +9,7 @@
 #include <crypt/security_handler.hpp>
 #include <render/inspect_document.hpp>
 
+#include "engine/layer_visibility.hpp"
 #include "engine/limits.hpp"
 #include "failure_guard.hpp"
 #include "open_steps.hpp"
@@ -48,8 +48,7 @@ DocumentPasswords passwords_of_open(const std::optional<cos::Document>& document
 }  // namespace
 
 bool appendable(const OpenDocument& record) {
-  return record.document && record.document->revisions && !record.document->revisions->empty() &&
-         record.xref_sound;
+  return record.document && record.document->revisions && !record.document->revisions->empty() && record.xref_sound;
 }
 
 XfaKind xfa_kind(const render::DocumentInspection& inspection) {
@@ -110,16 +109,17 @@ std::expected<OpenDocument, OpenError> open_document(const OpenOptions& options,
   if (document) {
     record.xref_sound = xref_is_sound(*document);
     if (!record.xref_sound)
-      document->push_warning("cross-reference entries lead to the wrong objects; the objects were found by scanning "
-                             "the file, and saving writes the file anew");
+      document->push_warning(
+          "cross-reference entries lead to the wrong objects; the objects were found by scanning "
+          "the file, and saving writes the file anew");
   }
 
   std::vector<std::string> notices;
   if (xfa_kind(record.inspection) != XfaKind::None) notices = record.inspection.notes;
   record.not_editable_reason = std::move(not_editable);
 
-  record.signatures = std::make_shared<const SignatureList>(document ? sign::signature_fields(*document)
-                                                                     : SignatureList{});
+  record.signatures =
+      std::make_shared<const SignatureList>(document ? sign::signature_fields(*document) : SignatureList{});
 
   // What the render service draws, and the service.
   {
@@ -128,18 +128,18 @@ std::expected<OpenDocument, OpenError> open_document(const OpenOptions& options,
                                            *record.appearance_cache);
     });
     if (!drawn && document)
-      document->push_warning(fmt::format("missing comment or field appearances could not be drawn ({})", drawn.error()));
+      document->push_warning(
+          fmt::format("missing comment or field appearances could not be drawn ({})", drawn.error()));
     record.render_bytes = drawn ? *drawn : record.file_bytes;
   }
   record.rendering_password = rendering_password;
   if (rendering_password) record.render_options.password = std::make_shared<const std::string>(*rendering_password);
-  record.render_options.layers = std::make_shared<const std::vector<LayerState>>();
+  record.render_options.layers = layer_states(record.inspection);
   record.render_service = make_render_service(record.render_bytes, record.render_options);
 
   if (document) {
     // An unreadable form opens as no form rather than failing the open.
-    if (guarded([&] { build_form_state(record, *document); }))
-      warn_unlisted_fields(*document, *record.form_model);
+    if (guarded([&] { build_form_state(record, *document); })) warn_unlisted_fields(*document, *record.form_model);
   }
 
   record.document = std::move(document);

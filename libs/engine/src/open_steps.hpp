@@ -1,14 +1,13 @@
 #pragma once
 // Steps of the open that the reopens share.
 
-#include <memory>
-#include <optional>
-#include <string>
-
 #include <cos/document.hpp>
 #include <crypt/bytes.hpp>
+#include <memory>
+#include <optional>
 #include <render/inspection.hpp>
 #include <render/render_service.hpp>
+#include <string>
 
 #include "engine/open_document.hpp"
 

@@ -1,7 +1,6 @@
-#include <cmath>
-
 #include <fmt/format.h>
 
+#include <cmath>
 #include <cos/writer.hpp>
 #include <organize/page_tree.hpp>
 #include <render/inspect_document.hpp>
@@ -54,8 +53,8 @@ void recover_page_tree(std::optional<cos::Document>& document, render::DocumentI
     if (!fresh || !same_pages(inspection, *fresh)) return false;
 
     for (const std::string& warning : *document->warnings) reloaded->push_warning(warning);
-    reloaded->push_warning(fmt::format("the page tree is missing; its {} pages were found by scanning the file",
-                                       fresh->pages.size()));
+    reloaded->push_warning(
+        fmt::format("the page tree is missing; its {} pages were found by scanning the file", fresh->pages.size()));
     document.emplace(std::move(*reloaded));
     inspection = std::move(*fresh);
     file_bytes = std::move(bytes);

@@ -21,8 +21,8 @@ std::expected<void, Error> check_protection_settings(const std::optional<std::st
   if (open_password && permissions_password && *open_password == *permissions_password)
     return std::unexpected(Error::Pdf{"the open password and the permissions password must be different"});
   if (settings.level != aes256_level && (!plain_ascii(open_password) || !plain_ascii(permissions_password)))
-    return std::unexpected(Error::Pdf{
-        "this compatibility level supports only plain ASCII passwords; use AES-256 (Acrobat X and later)"});
+    return std::unexpected(
+        Error::Pdf{"this compatibility level supports only plain ASCII passwords; use AES-256 (Acrobat X and later)"});
   return {};
 }
 

@@ -1,12 +1,11 @@
 #include "engine/render_setup.hpp"
 
-#include <algorithm>
-#include <thread>
-
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cos/writer.hpp>
 #include <forms/missing_field_appearances.hpp>
+#include <thread>
 
 #include "engine/document_loading.hpp"
 #include "engine/limits.hpp"
@@ -39,8 +38,7 @@ std::size_t render_worker_count(unsigned processors) {
 
 std::size_t render_worker_count() { return render_worker_count(std::thread::hardware_concurrency()); }
 
-std::unique_ptr<render::RenderService> make_render_service(const cos::BufferPtr& bytes,
-                                                           const RenderOptions& options) {
+std::unique_ptr<render::RenderService> make_render_service(const cos::BufferPtr& bytes, const RenderOptions& options) {
   render::HandleOptions handle;
   handle.password = options.password;
   handle.interpreter_list = std::make_shared<const render::InterpreterList>();

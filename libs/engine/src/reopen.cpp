@@ -1,10 +1,10 @@
+#include <cos/writer.hpp>
+#include <crypt/security_handler.hpp>
 #include <render/edit_check.hpp>
 #include <render/inspect_document.hpp>
 
-#include <cos/writer.hpp>
-#include <crypt/security_handler.hpp>
-
 #include "engine/edit_op.hpp"
+#include "engine/layer_visibility.hpp"
 #include "engine/open_document.hpp"
 #include "open_steps.hpp"
 
@@ -79,6 +79,7 @@ std::expected<void, Error> OpenDocument::reopen(bool clear_text_edit_cache) {
   }
   add_notices(fresh->notes, notices);
   inspection = std::move(*fresh);
+  render_options.layers = layer_states(inspection);
   fonts_stale = false;
 
   build_form_state(*this, *document);
@@ -104,8 +105,8 @@ std::expected<void, Error> OpenDocument::reopen_light(const EditOp* op) {
 
   if (!op || !keeps_text_edit_cache(*op)) text_edit_cache_filled = false;
   inspection.file_size = (*bytes)->size();
-  auto checked = signatures && !signatures->empty() ? check_signatures(*document)
-                                                    : std::make_shared<const SignatureList>();
+  auto checked =
+      signatures && !signatures->empty() ? check_signatures(*document) : std::make_shared<const SignatureList>();
   render_bytes = render_bytes_with_appearances(&*document, *bytes, *appearance_cache);
   signatures = std::move(checked);
   render_service = make_render_service(render_bytes, render_options);
@@ -150,8 +151,8 @@ std::expected<void, Error> OpenDocument::refresh_after_edit(EditCategory categor
   refresh_form_values(*this, *document, category);
   if (category == EditCategory::Comments) link_cache_filled = false;
   inspection.file_size = (*bytes)->size();
-  auto checked = signatures && !signatures->empty() ? check_signatures(*document)
-                                                    : std::make_shared<const SignatureList>();
+  auto checked =
+      signatures && !signatures->empty() ? check_signatures(*document) : std::make_shared<const SignatureList>();
   render_bytes = render_bytes_with_appearances(&*document, *bytes, *appearance_cache);
   signatures = std::move(checked);
   render_service = make_render_service(render_bytes, render_options);

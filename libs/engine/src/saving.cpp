@@ -1,7 +1,6 @@
-#include <filesystem>
-
 #include <cos/utf8.hpp>
 #include <cos/writer.hpp>
+#include <filesystem>
 #include <render/edit_check.hpp>
 
 #include "engine/session.hpp"
@@ -29,16 +28,15 @@ std::expected<cos::BufferPtr, Error> Session::save_to_bytes(std::uint64_t id) {
   if (!record->document) return record->file_bytes;
   const cos::Document& document = *record->document;
 
-  const bool untouched = document.overlay.empty() && document.file == record->saved_bytes &&
-                         document.security_changed == 0;
+  const bool untouched =
+      document.overlay.empty() && document.file == record->saved_bytes && document.security_changed == 0;
   // A repaired file is written anew so that saving keeps the repair, unless
   // that would break its signatures.
   if (untouched && (appendable(*record) || record->is_signed())) return record->saved_bytes;
 
   const cos::SaveOptions options = engine_save_options(modification_date(now(clock)));
   // Entries that lead elsewhere would stay wrong under an appended update.
-  if (!appendable(*record) && !record->is_signed())
-    return write_guarded([&] { return document.write_full(options); });
+  if (!appendable(*record) && !record->is_signed()) return write_guarded([&] { return document.write_full(options); });
   if (document.needs_full_rewrite || document.security_changed != 0 || document.file == record->saved_bytes ||
       !appendable(*record))
     return write_guarded([&] { return document.save(options); });
@@ -76,8 +74,8 @@ std::expected<void, Error> Session::check_written_bytes(std::uint64_t id, const 
   });
   if (!loaded) return std::unexpected(Error::reopen_failed(loaded.error()));
   if (*loaded) return std::unexpected(Error::reopen_failed(**loaded));
-  auto check = render::check_page_count_change(cos::SharedBytes(bytes), record->rendering_password,
-                                               record->page_count());
+  auto check =
+      render::check_page_count_change(cos::SharedBytes(bytes), record->rendering_password, record->page_count());
   if (!check) return std::unexpected(Error::reopen_failed(OpenError::from_inspection(check.error()).message()));
   return {};
 }

@@ -23,8 +23,10 @@ std::expected<EditLabel, Error> Session::step(std::uint64_t id) {
   record->sync_passwords();
   auto refreshed = guarded([&] { return record->refresh_after_edit(category); });
   std::optional<Error> failure;
-  if (!refreshed) failure = Error::reopen_failed(refreshed.error());
-  else if (!*refreshed) failure = refreshed->error();
+  if (!refreshed)
+    failure = Error::reopen_failed(refreshed.error());
+  else if (!*refreshed)
+    failure = refreshed->error();
 
   if (!failure) {
     record->undrawn_characters.clear();

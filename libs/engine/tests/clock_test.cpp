@@ -1,6 +1,7 @@
+#include "engine/clock.hpp"
+
 #include <gtest/gtest.h>
 
-#include "engine/clock.hpp"
 #include "engine/edit_context.hpp"
 
 namespace quill::engine {

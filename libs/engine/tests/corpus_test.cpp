@@ -35,9 +35,10 @@ std::map<std::string, std::string> manifest_passwords() {
   std::map<std::string, std::string> out;
   const fs::path manifest = fs::path(QUILL_CORPUS_DIR) / "pdfjs" / "manifest.json";
   if (!fs::exists(manifest) || !have_tool("python3")) return out;
-  auto listed = run("python3 -c 'import json,sys,os\nfor e in json.load(open(sys.argv[1])):\n  p=e.get(\"password\")\n  "
-                    "f=e.get(\"file\")\n  if p and f: print(os.path.basename(f)+\"\\t\"+p)' '" +
-                    manifest.string() + "'");
+  auto listed =
+      run("python3 -c 'import json,sys,os\nfor e in json.load(open(sys.argv[1])):\n  p=e.get(\"password\")\n  "
+          "f=e.get(\"file\")\n  if p and f: print(os.path.basename(f)+\"\\t\"+p)' '" +
+          manifest.string() + "'");
   std::size_t start = 0;
   while (start < listed.out.size()) {
     std::size_t end = listed.out.find('\n', start);
@@ -105,7 +106,9 @@ TEST(Corpus, OpenSaveAndEditEveryFile) {
   }
   EXPECT_GT(opened, files.size() / 2);
   EXPECT_GT(appended, editable / 2);
-  if (!passwords.empty()) EXPECT_GT(with_password, 0u);
+  if (!passwords.empty()) {
+    EXPECT_GT(with_password, 0u);
+  }
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
+#include "engine/dispatch.hpp"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <utility>
 
-#include "engine/dispatch.hpp"
 #include "engine/open_document.hpp"
 #include "engine_fixture.hpp"
 

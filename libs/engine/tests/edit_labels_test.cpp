@@ -1,10 +1,12 @@
+#include "engine/edit_labels.hpp"
+
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <set>
 #include <utility>
 
 #include "edit_cycle_steps.hpp"
-#include "engine/edit_labels.hpp"
 
 namespace quill::engine {
 namespace {
@@ -71,7 +73,7 @@ TEST(EditLabels, RenamedFieldsOfAPageImport) {
   EXPECT_EQ(renamed_fields_warning(context.renamed_fields),
             "inserted pages renamed 1 form field to keep their names separate (a \u2192 a_2); scripts that refer to "
             "the old names were not rewritten");
-  for (int i = 2; i <= 7; ++i) context.renamed_fields.emplace_back("f" + std::to_string(i), "g" + std::to_string(i));
+  for (int i = 2; i <= 7; ++i) context.renamed_fields.emplace_back(fmt::format("f{}", i), fmt::format("g{}", i));
   EXPECT_EQ(label_of(insert, context).text, "Insert pages from other.pdf \u2014 fields renamed");
   EXPECT_EQ(renamed_fields_warning(context.renamed_fields),
             "inserted pages renamed 7 form fields to keep their names separate (a \u2192 a_2, f2 \u2192 g2, "
@@ -94,7 +96,9 @@ TEST(EditLabels, EveryLabelIsATemplateOfTheTable) {
   ASSERT_EQ(labels.size(), 92u);
   for (const EditLabel& label : labels) {
     EXPECT_TRUE(table.contains(label.template_text)) << label.template_text;
-    if (!label.value) EXPECT_EQ(label.text, label.template_text);
+    if (!label.value) {
+      EXPECT_EQ(label.text, label.template_text);
+    }
   }
   EXPECT_TRUE(table.contains(edit_label(op::Measure{2}).template_text));
   EXPECT_TRUE(table.contains(edit_label(op::CreateWebLinks{{1, 2}}).template_text));

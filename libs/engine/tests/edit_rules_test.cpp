@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "engine/edit_rules.hpp"
+
+#include <gtest/gtest.h>
 
 namespace quill::engine {
 namespace {
@@ -70,15 +70,15 @@ TEST(EditRules, ScriptsPasswordsAndTargets) {
   ASSERT_TRUE(both);
   EXPECT_EQ(both->user, "u");
   EXPECT_EQ(both->owner, "u");
-  auto removed = passwords_after_edit(batch({op::ProtectWithPassword{"u", "o", {}}, op::RemoveSecurity{}, op::RotatePages{}}));
+  auto removed =
+      passwords_after_edit(batch({op::ProtectWithPassword{"u", "o", {}}, op::RemoveSecurity{}, op::RotatePages{}}));
   ASSERT_TRUE(removed);
   EXPECT_EQ(*removed, DocumentPasswords{});
   EXPECT_FALSE(passwords_after_edit(op::RotatePages{}));
 
   std::vector<std::string> names;
   bool cleared = false;
-  script_targets_of_edit(batch({fill("a"), op::ClearForm{}, batch({fill("b")})}), names,
-                         cleared);
+  script_targets_of_edit(batch({fill("a"), op::ClearForm{}, batch({fill("b")})}), names, cleared);
   EXPECT_EQ(names, (std::vector<std::string>{"a", "b"}));
   EXPECT_TRUE(cleared);
 }

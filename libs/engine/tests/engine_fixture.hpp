@@ -2,6 +2,9 @@
 // qpdf at test time.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cos/shared_bytes.hpp>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,10 +13,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-
-#include <cos/shared_bytes.hpp>
 
 #include "engine/session.hpp"
 
@@ -68,8 +67,8 @@ class TempDir {
  public:
   TempDir() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("engine_tests_") + std::to_string(::getpid()) + "_" + info->test_suite_name() +
-                       "_" + info->name();
+    std::string name =
+        std::string("engine_tests_") + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name();
     for (char& c : name)
       if (c == '/') c = '_';
     path_ = std::filesystem::temp_directory_path() / name;

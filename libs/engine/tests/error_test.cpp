@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "engine/error.hpp"
+
+#include <gtest/gtest.h>
 
 namespace quill::engine {
 namespace {
@@ -33,7 +33,7 @@ TEST(EngineError, PhrasesAndDetailsTakeTheirPlace) {
 
 TEST(EngineError, TextVariantsRenderAlikeAndKeepTheirIndex) {
   const std::string text = "same words";
-  std::vector<Error> errors = {Error::Pdf{text}, Error::Print{text}, Error::Accessibility{text},
+  std::vector<Error> errors = {Error::Pdf{text},  Error::Print{text},    Error::Accessibility{text},
                                Error::Sign{text}, Error::Optimize{text}, Error::Other{text}};
   for (const Error& e : errors) EXPECT_EQ(e.message(), text);
   EXPECT_EQ(Error(Error::NoSuchDocument{}).value.index(), 0u);

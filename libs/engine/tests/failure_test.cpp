@@ -1,8 +1,7 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
-
-#include <fmt/format.h>
 
 #include "engine_fixture.hpp"
 #include "failure_guard.hpp"
@@ -33,9 +32,9 @@ TEST(FailedReopen, RollsTheEditBackAndKeepsTheRedoList) {
   if (!have_tool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
   TempDir dir;
   write_file(dir / "in.pdf", three_page_pdf());
-  ASSERT_EQ(run(fmt::format("qpdf --encrypt u o 256 -- {} {}", (dir / "in.pdf").string(), (dir / "enc.pdf").string()))
-                .status,
-            0);
+  ASSERT_EQ(
+      run(fmt::format("qpdf --encrypt u o 256 -- {} {}", (dir / "in.pdf").string(), (dir / "enc.pdf").string())).status,
+      0);
   Session session;
   auto id = open_into(session, read_file(dir / "enc.pdf"), std::string("u"));
   ASSERT_TRUE(id) << id.error().message();

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <crypt/security_handler.hpp>
 
@@ -53,7 +52,7 @@ TEST(OpenDocument, NoticesMergeWithoutDuplicatesUpToFifty) {
   add_notices(list, {"a", "b", "b"});
   EXPECT_EQ(list, (std::vector<std::string>{"a", "b"}));
   std::vector<std::string> many;
-  for (int i = 0; i < 60; ++i) many.push_back("n" + std::to_string(i));
+  for (int i = 0; i < 60; ++i) many.push_back(fmt::format("n{}", i));
   add_notices(list, many);
   EXPECT_EQ(list.size(), 50u);
   EXPECT_EQ(list.back(), "n47");
@@ -73,11 +72,11 @@ std::string form_with_unlisted_widgets(int count) {
       "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [] >> >>",
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
   };
-  for (int i = 0; i < count; ++i) annots += std::to_string(4 + i) + " 0 R ";
+  for (int i = 0; i < count; ++i) annots += fmt::format("{} 0 R ", 4 + i);
   objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [" + annots + "] >>");
   for (int i = 0; i < count; ++i)
-    objects.push_back("<< /Type /Annot /Subtype /Widget /FT /Tx /T (f" + std::to_string(i) +
-                      ") /Rect [10 10 100 30] /P 3 0 R >>");
+    objects.push_back(
+        fmt::format("<< /Type /Annot /Subtype /Widget /FT /Tx /T (f{}) /Rect [10 10 100 30] /P 3 0 R >>", i));
   return assemble_pdf(objects);
 }
 
@@ -93,6 +92,10 @@ TEST(OpenDocument, FieldsMissingFromTheListAreNamedOnce) {
                    : "the form's /Fields list omits 2 fields; they were read from the page annotations";
     const auto& warnings = *record->document->warnings;
     EXPECT_NE(std::find(warnings.begin(), warnings.end(), expected), warnings.end()) << count;
+    // The widgets have no appearance: only the render service sees drawn ones.
+    EXPECT_NE(record->render_bytes, record->file_bytes);
+    EXPECT_TRUE(record->document->overlay.empty());
+    EXPECT_EQ(record->file_bytes, record->saved_bytes);
   }
 }
 
@@ -133,8 +136,7 @@ TEST(OpenDocument, FieldTextsFollowTheFormModel) {
 std::string inline_page_tree(const std::string& catalog_extra = "") {
   std::vector<std::string> objects = {"<< /Type /Catalog /Pages << /Type /Pages /Kids [2 0 R 3 0 R 4 0 R] /Count 3 >>" +
                                       catalog_extra + " >>"};
-  for (int i = 0; i < 3; ++i)
-    objects.push_back("<< /Type /Page /MediaBox [0 0 " + std::to_string(300 + 100 * i) + " 400] >>");
+  for (int i = 0; i < 3; ++i) objects.push_back(fmt::format("<< /Type /Page /MediaBox [0 0 {} 400] >>", 300 + 100 * i));
   return assemble_pdf(objects);
 }
 
@@ -188,7 +190,7 @@ TEST_P(PasswordMatrix, OpensWithTheRightRights) {
   for (const std::string password : {"u", "o"}) {
     auto record = open_document(OpenOptions{}, "enc.pdf", std::nullopt, buffer_of(bytes), password);
     ASSERT_TRUE(record) << password << ": " << record.error().message();
-    EXPECT_EQ(std::to_string(record->page_count()) + "\n", pages.out);
+    EXPECT_EQ(fmt::format("{}\n", record->page_count()), pages.out);
     ASSERT_TRUE(record->document);
     const auto& handler = record->document->security[0];
     ASSERT_TRUE(handler);
@@ -222,7 +224,8 @@ TEST_P(PasswordMatrix, OpensWithTheRightRights) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Handlers, PasswordMatrix,
-                         ::testing::Values("--encrypt u o 256 --", "--allow-weak-crypto --encrypt u o 128 --use-aes=n --",
+                         ::testing::Values("--encrypt u o 256 --",
+                                           "--allow-weak-crypto --encrypt u o 128 --use-aes=n --",
                                            "--allow-weak-crypto --encrypt u o 40 --"));
 
 }  // namespace

@@ -1,10 +1,9 @@
 #include "sign/signature_fields.hpp"
 
+#include <cos/text_string.hpp>
 #include <optional>
 #include <set>
 #include <string_view>
-
-#include <cos/text_string.hpp>
 
 namespace quill::sign {
 

@@ -1,10 +1,10 @@
+#include "sign/signature_fields.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#include "sign/signature_fields.hpp"
 
 namespace quill::sign {
 namespace {
@@ -61,10 +61,10 @@ TEST(SignatureFields, SignedUnsignedAndInherited) {
 
 TEST(SignatureFields, ValuesThatAreNoSignatureAndLoops) {
   auto fields = fields_of("[3 0 R 3 0 R 4 0 R]", {
-                                                    "<< /FT /Sig /T (text value) /V (abc) >>",
-                                                    "<< /FT /Sig /T (loop) /Kids [5 0 R] >>",
-                                                    "<< /T (kid) /Parent 4 0 R /Kids [4 0 R 5 0 R] >>",
-                                                });
+                                                     "<< /FT /Sig /T (text value) /V (abc) >>",
+                                                     "<< /FT /Sig /T (loop) /Kids [5 0 R] >>",
+                                                     "<< /T (kid) /Parent 4 0 R /Kids [4 0 R 5 0 R] >>",
+                                                 });
   EXPECT_FALSE(has_signed_field(fields));
   EXPECT_EQ(fields.size(), 1u);
   EXPECT_TRUE(fields_of("7", {}).empty());

@@ -41,8 +41,7 @@ LocalDate current_local_date(const ClockHooks& hooks);
 // "D:YYYYMMDDHHMMSSZ" of now when it is valid.
 std::optional<std::string> modification_date(const Now& now);
 // Different for every edit of a document, also within one second.
-std::uint64_t edit_seed(const ClockHooks& hooks, std::uint64_t document_id, std::uint64_t edit_counter,
-                        const Now& now);
+std::uint64_t edit_seed(const ClockHooks& hooks, std::uint64_t document_id, std::uint64_t edit_counter, const Now& now);
 // Whole seconds since 1970; 0 for a system time before 1970.
 std::int64_t now_seconds(const ClockHooks& hooks);
 // The local time as a PDF date with its offset: "...Z" or "...+05'30'".

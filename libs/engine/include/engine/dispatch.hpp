@@ -4,9 +4,8 @@
 // saves nor reopens. A family whose library is not part of this build
 // answers with an error naming the missing feature, never with success.
 
-#include <expected>
-
 #include <cos/document.hpp>
+#include <expected>
 
 #include "engine/edit_context.hpp"
 #include "engine/edit_op.hpp"

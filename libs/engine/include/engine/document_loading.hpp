@@ -3,12 +3,11 @@
 // decode limit, the fixed identifier seed and the compact output form.
 // Pure; any thread.
 
+#include <cos/document.hpp>
+#include <cos/writer.hpp>
 #include <expected>
 #include <optional>
 #include <string>
-
-#include <cos/document.hpp>
-#include <cos/writer.hpp>
 
 #include "engine/passwords.hpp"
 

@@ -19,6 +19,7 @@
 #include <annot/comment_spec.hpp>
 #include <cos/shared_bytes.hpp>
 #include <forms/field_value.hpp>
+#include <ocr/text_layer.hpp>
 #include <organize/boxes.hpp>
 #include <organize/transitions.hpp>
 
@@ -152,7 +153,7 @@ struct ConvertToPdfA { bool part3 = false; };
 struct RemoveStandardIdentification { bool pdfx = false; };
 struct RunJavaScript { std::string script; };
 struct RunFormScript { std::string target; std::string event; };
-struct AddTextLayer { std::uint64_t page = 0; };
+struct AddTextLayer { std::uint64_t page = 0; std::vector<ocr::PlacedWord> words; };
 struct EditParagraphs { std::uint64_t page = 0; };
 struct EditImage { std::uint8_t action = 0; };  // Move, Rotate, Rotate, Flip, Crop, Replace, Delete
 struct MoveObjects { std::vector<SelectedObject> objects; std::uint64_t page = 0; double dx = 0, dy = 0; };

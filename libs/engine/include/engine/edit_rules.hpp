@@ -3,12 +3,11 @@
 // document, its category, whether it runs document scripts, the passwords
 // it leaves behind, and whether a signed document may take it. Pure.
 
+#include <cos/document.hpp>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <cos/document.hpp>
 
 #include "engine/edit_category.hpp"
 #include "engine/edit_op.hpp"

@@ -22,4 +22,15 @@ inline constexpr unsigned max_render_processors = 8;
 // Render workers when the processor count can't be read.
 inline constexpr unsigned unknown_processor_workers = 3;
 
+// The largest file a link to another file may open.
+inline constexpr std::uint64_t linked_file_bytes = 1ull << 30;
+// The picture intake: file size, decoder side and memory limits, pixel
+// count, and the working size every accepted picture is shrunk to.
+inline constexpr std::size_t picture_file_bytes = 4u << 20;
+inline constexpr std::uint32_t picture_decoder_side = 8192;
+inline constexpr std::uint64_t picture_decoder_memory = 128ull << 20;
+inline constexpr std::uint64_t picture_pixels = 32ull << 20;
+inline constexpr std::uint64_t picture_working_pixels = 1ull << 22;
+inline constexpr std::uint32_t picture_working_side = 4096;
+
 }  // namespace quill::engine::limits

@@ -12,21 +12,20 @@
 // Threads: the open runs on any one thread and hands the record over; the
 // record's operations run on the interface thread.
 
+#include <annot/missing_appearances.hpp>
+#include <cos/document.hpp>
+#include <cos/shared_bytes.hpp>
 #include <cstdint>
 #include <expected>
+#include <forms/form_model.hpp>
 #include <memory>
 #include <optional>
-#include <string>
-#include <vector>
-
-#include <cos/document.hpp>
-#include <annot/missing_appearances.hpp>
-#include <cos/shared_bytes.hpp>
-#include <forms/form_model.hpp>
 #include <render/inspection.hpp>
 #include <render/reading_colors.hpp>
 #include <render/render_service.hpp>
 #include <sign/signature_fields.hpp>
+#include <string>
+#include <vector>
 
 #include "engine/document_loading.hpp"
 #include "engine/edit_category.hpp"

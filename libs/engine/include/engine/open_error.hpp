@@ -4,9 +4,8 @@
 // for a password and open again.
 
 #include <cstdint>
-#include <string>
-
 #include <render/inspection.hpp>
+#include <string>
 
 namespace quill::engine {
 

@@ -2,10 +2,9 @@
 // What a document's render service is built from: the bytes it draws and
 // the number of its workers.
 
-#include <cstddef>
-
 #include <annot/missing_appearances.hpp>
 #include <cos/document.hpp>
+#include <cstddef>
 
 namespace quill::engine {
 

@@ -8,19 +8,21 @@
 // there to completion. Background jobs get shared, read-only parts of a
 // record (bytes, the render service's state), never the session.
 
+#include <cos/shared_bytes.hpp>
 #include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
-
-#include <cos/shared_bytes.hpp>
 
 #include "engine/clock.hpp"
 #include "engine/edit_label.hpp"
 #include "engine/edit_op.hpp"
 #include "engine/error.hpp"
+#include "engine/layer_visibility.hpp"
 #include "engine/open_document.hpp"
+#include "engine/recovery_snapshot.hpp"
 
 namespace quill::engine {
 
@@ -59,8 +61,25 @@ class Session {
   std::expected<void, Error> adopt_written_file(std::uint64_t id, cos::BufferPtr bytes,
                                                 std::optional<std::string> path);
   // As adopt_written_file, then no undo or redo can lead before the signature.
-  std::expected<void, Error> adopt_signed_file(std::uint64_t id, cos::BufferPtr bytes,
-                                               std::optional<std::string> path);
+  std::expected<void, Error> adopt_signed_file(std::uint64_t id, cos::BufferPtr bytes, std::optional<std::string> path);
+
+  // ---- View state: no edit, no undo step ----
+  // True when the switch changed and a new render service was built.
+  bool set_hide_comments(std::uint64_t id, bool hide);
+  bool set_layer_visible(std::uint64_t id, std::size_t index, bool visible);
+  bool apply_layer_state_action(std::uint64_t id, const std::vector<LayerStateChange>& changes,
+                                bool preserve_radio_groups);
+  // Brings a stale font list up to date; nothing when it is current.
+  void refresh_fonts(std::uint64_t id);
+
+  // ---- Revert and recovery ----
+  // Reloads the saved bytes and forgets every undo and redo step.
+  std::expected<void, Error> revert_to_saved(std::uint64_t id);
+  // Each modified document once per change since the last call.
+  std::vector<RecoveryCandidate> take_recovery_candidates();
+
+  // "By {author} at 3:07 pm, Jan 05, 2026" in the local time of the clock.
+  std::string signature_by_line(std::string_view author) const;
 
  private:
   template <bool Undo>

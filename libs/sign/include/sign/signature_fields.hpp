@@ -6,10 +6,9 @@
 //
 // Pure; any thread (reads the document through its const operations).
 
+#include <cos/document.hpp>
 #include <string>
 #include <vector>
-
-#include <cos/document.hpp>
 
 namespace quill::sign {
 

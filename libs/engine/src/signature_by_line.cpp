@@ -1,0 +1,87 @@
+#include "engine/signature_by_line.hpp"
+
+#include "engine/session.hpp"
+
+#include <array>
+#include <chrono>
+#include <ctime>
+
+#include <cos/pdf_date.hpp>
+#include <fmt/format.h>
+
+namespace quill::engine {
+
+namespace {
+
+struct LocalFields {
+  unsigned year = 0, month = 0, day = 0, hour = 0, minute = 0;
+};
+
+// Digits only; anything else counts as 0.
+unsigned digits(std::string_view text) {
+  unsigned value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  return value;
+}
+
+std::optional<std::int64_t> system_seconds(const ClockHooks& clock) {
+  auto since = (clock.system_clock ? clock.system_clock() : std::chrono::system_clock::now()).time_since_epoch();
+  if (since < decltype(since)::zero()) return std::nullopt;
+  return std::chrono::duration_cast<std::chrono::seconds>(since).count();
+}
+
+std::int64_t system_offset(std::int64_t at) {
+  std::time_t t = static_cast<std::time_t>(at);
+  std::tm local{};
+  if (localtime_r(&t, &local) == nullptr) return 0;
+  return local.tm_gmtoff;
+}
+
+LocalFields local_fields(const ClockHooks& clock) {
+  std::optional<std::int64_t> time;
+  std::int64_t offset = 0;
+  if (clock.offset) {
+    offset = clock.offset();
+    time = clock.now ? std::optional(clock.now()) : system_seconds(clock);
+  } else if (clock.now) {
+    time = clock.now();
+  } else {
+    time = system_seconds(clock);
+    if (time) offset = system_offset(*time);
+  }
+  if (!time) return {};
+  std::int64_t local = 0;
+  if (__builtin_add_overflow(*time, offset, &local)) return {};
+  std::string date = cos::pdf_date_from_unix(local);
+  std::string_view rest = date;
+  if (!rest.starts_with("D:") || rest.size() < 14) return {};
+  rest.remove_prefix(2);
+  return {digits(rest.substr(0, 4)), digits(rest.substr(4, 2)), digits(rest.substr(6, 2)), digits(rest.substr(8, 2)),
+          digits(rest.substr(10, 2))};
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+}  // namespace
+
+std::string signature_by_line(const ClockHooks& clock, std::string_view author) {
+  static constexpr std::array<const char*, 12> months{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const LocalFields f = local_fields(clock);
+  const unsigned hour = f.hour % 12 == 0 ? 12 : f.hour % 12;
+  const char* half = f.hour < 12 ? "am" : "pm";
+  const char* month = months[f.month == 0 ? 0 : f.month > 12 ? 11 : f.month - 1];
+
+  while (!author.empty() && is_blank(author.front())) author.remove_prefix(1);
+  while (!author.empty() && is_blank(author.back())) author.remove_suffix(1);
+  std::string text = author.empty() ? std::string() : fmt::format("By {} ", author);
+  text += fmt::format("at {}:{:02} {}, {} {:02}, {}", hour, f.minute, half, month, f.day, f.year);
+  return text;
+}
+
+std::string Session::signature_by_line(std::string_view author) const { return engine::signature_by_line(clock, author); }
+
+}  // namespace quill::engine
