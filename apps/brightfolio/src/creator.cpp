@@ -86,7 +86,11 @@ std::expected<std::unique_ptr<ui::shell::Application>, std::string> app_creator(
     log::error(kTarget, "{}", message);
     return std::unexpected(message);
   }
-  // 8. Crash recovery comes with the recovery journal.
+  // 8. Crash recovery: claim our lock, offer what ended processes left.
+  if (auto folder = ui::recovery::recovery_folder()) {
+    app->recovery = ui::recovery::RecoveryStore{*folder};
+    app->load_recovery_journal();
+  }
   // 9. The renderer.
   log::info(kTarget, "{}", renderer_line(context.renderer));
   if (context.renderer.kind == ui::shell::RendererKind::Vulkan && context.renderer.device_type == ui::shell::DeviceType::Cpu)

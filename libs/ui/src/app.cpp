@@ -141,6 +141,7 @@ void App::logic(shell::FrameContext& frame) {
   // 11. the automation control channel
   // 12. quitting, the close request, recovery snapshots and the file watch
   if (std::exchange(close_window_requested, false) && frame.window) glfwSetWindowShouldClose(frame.window, GLFW_TRUE);
+  run_snapshot_pass(frame);
   // 13. the update check, printers and print jobs
   drain_background_results();
   // 14. unconsumed keys to commands

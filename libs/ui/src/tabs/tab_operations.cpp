@@ -297,8 +297,10 @@ void App::run_tab_action() {
 }
 
 void App::forget_recovery_snapshot(std::uint64_t document_id) {
-  // Deleting the snapshot files comes with the recovery store.
-  recovery_keys.erase(document_id);
+  auto it = recovery_keys.find(document_id);
+  if (it == recovery_keys.end()) return;
+  if (recovery) recovery::remove_snapshot(recovery->folder, it->second);
+  recovery_keys.erase(it);
 }
 
 }  // namespace quill::ui

@@ -42,6 +42,18 @@ class InstanceLock {
   platform::FileLock lock_;
 };
 
+// What the application record holds when there is a recovery folder.
+struct RecoveryStore {
+  std::filesystem::path folder;
+  bool claimed = false;                // the claim ran (once per store)
+  std::unique_ptr<InstanceLock> lock;  // none when the claim failed
+  std::optional<std::string> lock_name() const {
+    return lock ? std::optional<std::string>(lock->name()) : std::nullopt;
+  }
+};
+
+inline constexpr double kSnapshotInterval = 60.0;  // seconds of frame time between passes
+
 // Creates the folder (0700) and claims the next lock file of this process;
 // none (with a logged warning) when that fails.
 std::unique_ptr<InstanceLock> claim_instance(const std::filesystem::path& folder);
