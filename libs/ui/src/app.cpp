@@ -177,6 +177,7 @@ void App::ui(shell::FrameContext&) {
     ImGui::Text("\"%s\" is protected by a password.", password_prompt->name.c_str());
     if (password_prompt->message) ImGui::TextUnformatted(password_prompt->message->c_str());
   }
+  if (open_dialog && open_dialog->kind == dialog_kind::Recovery) draw_recovery_prompt();
   if (!status.text.empty()) {
     ImGui::SetCursorPosY(ImGui::GetWindowHeight() - ImGui::GetTextLineHeightWithSpacing() - 8);
     ImGui::TextUnformatted(status.text.c_str());

@@ -351,6 +351,8 @@ class App final : public shell::Application {
   void discard_recovered_documents(std::vector<open::RecoveryMeta> records);
   // An orderly close without unsaved changes: this process's snapshots go.
   void remove_own_snapshots();
+  // "Recover unsaved documents?" until the dialog host draws it.
+  void draw_recovery_prompt();
   // Per frame: the update check, printers, their options and print jobs.
   void drain_background_results();
   // Per frame: the export's progress in the status line.

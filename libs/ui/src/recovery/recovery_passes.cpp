@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include <fmt/format.h>
+#include <imgui.h>
 
 #include "platform/log.hpp"
 #include "ui/app.hpp"
@@ -107,6 +109,22 @@ void App::remove_own_snapshots() {
   if (recovery)
     for (const auto& [id, key] : recovery_keys) recovery::remove_snapshot(recovery->folder, key);
   recovery_keys.clear();
+}
+
+void App::draw_recovery_prompt() {
+  ImGui::Separator();
+  ImGui::TextUnformatted("Recover unsaved documents?");
+  ImGui::TextWrapped("PDF Quillora didn't shut down normally. These documents had changes that were autosaved:");
+  for (const open::RecoveryMeta& record : recovered_documents)
+    ImGui::BulletText("%s%s", record.name.c_str(), record.encrypted ? " \u00b7 password-protected" : "");
+  const bool recover = ImGui::Button("Recover");
+  ImGui::SameLine();
+  const bool discard = ImGui::Button("Discard");
+  if (!recover && !discard) return;
+  open_dialog.reset();
+  auto records = std::exchange(recovered_documents, {});
+  if (recover) recover_documents(std::move(records));
+  else discard_recovered_documents(std::move(records));
 }
 
 }  // namespace quill::ui
