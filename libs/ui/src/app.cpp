@@ -142,6 +142,7 @@ void App::logic(shell::FrameContext& frame) {
   // 12. quitting, the close request, recovery snapshots and the file watch
   if (std::exchange(close_window_requested, false) && frame.window) glfwSetWindowShouldClose(frame.window, GLFW_TRUE);
   run_snapshot_pass(frame);
+  sync_file_watch(frame);
   // 13. the update check, printers and print jobs
   drain_background_results();
   // 14. unconsumed keys to commands

@@ -351,6 +351,8 @@ class App final : public shell::Application {
   void discard_recovered_documents(std::vector<open::RecoveryMeta> records);
   // An orderly close without unsaved changes: this process's snapshots go.
   void remove_own_snapshots();
+  // Per frame: the banner's reload request, the watcher's list and its reports.
+  void sync_file_watch(const shell::FrameContext& frame);
   // "Recover unsaved documents?" until the dialog host draws it.
   void draw_recovery_prompt();
   // Per frame: the update check, printers, their options and print jobs.

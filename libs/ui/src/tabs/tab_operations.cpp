@@ -209,6 +209,8 @@ bool App::save_document(std::uint64_t document_id, const std::string& path, bool
   }
   file_watch::note_file_state(file_watch, document_id, file_stamp(path));
   forget_recovery_snapshot(document_id);
+  for (DocTab& tab : tabs)
+    if (tab.document_id == document_id) tab.changed_on_disk = false;
   return true;
 }
 
