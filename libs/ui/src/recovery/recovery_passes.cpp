@@ -42,7 +42,9 @@ void App::load_recovery_journal() {
     recovery->lock = recovery::claim_instance(recovery->folder);
   }
   recovered_documents = recovery::list_offered_snapshots(recovery->folder, recovery->lock_name());
-  if (!recovered_documents.empty()) open_dialog = DialogState{dialog_kind::Recovery, 0};
+  if (recovered_documents.empty()) return;
+  log::info(recovery::kLogTarget, "{} unsaved documents can be recovered", recovered_documents.size());
+  open_dialog = DialogState{dialog_kind::Recovery, 0};
 }
 
 void App::run_snapshot_pass(const shell::FrameContext& frame) {
