@@ -1,15 +1,13 @@
 #include "creator.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <nlohmann/json.hpp>
-#include <system_error>
 
 #include "platform/folders.hpp"
 #include "platform/log.hpp"
 #include "ui/chrome/commands.hpp"
+#include "ui/files/atomic_write.hpp"
 #include "ui/portable.hpp"
 
 namespace quill::app {
@@ -39,36 +37,15 @@ std::string control_file_text(long pid, unsigned port, const std::string& token)
 std::optional<std::string> write_control_file(const fs::path& path, const std::string& text) {
   const std::string name = path.filename().string();
   if (name.empty() || name == "." || name == "..") return std::string("not a file name");
-  static const std::uint64_t key = platform::random_u64();  // once per process
-  const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-  for (std::uint64_t attempt = 0; attempt < 16; ++attempt) {
-    fs::path temporary = folder / fmt::format(".{}.{:016x}.tmp", name, (key & ~std::uint64_t{0xF}) | attempt);
-    // The file carries a live access token: only this user may read it.
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return std::generic_category().message(errno);
-    }
-    std::string_view rest = text;
-    int error = 0;
-    while (!rest.empty()) {
-      ssize_t n = ::write(fd, rest.data(), rest.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        error = n < 0 ? errno : EIO;
-        break;
-      }
-      rest.remove_prefix(static_cast<std::size_t>(n));
-    }
-    if (::close(fd) != 0 && !error) error = errno;
-    if (!error && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-    if (error) {
-      ::unlink(temporary.c_str());
-      return std::generic_category().message(error);
-    }
-    return std::nullopt;
-  }
-  return std::string("no free name for the control file's temporary copy");
+  // The file carries a live access token: only this user may read it, even
+  // when an older control file was readable by others.
+  ui::files::WriteOptions options;
+  options.new_file_mode = 0600;
+  options.force_mode = true;
+  options.separator = ".";
+  auto written = ui::files::write_file_atomically(path.string(), text, options);
+  if (!written) return written.error().text;
+  return std::nullopt;
 }
 
 std::string control_file_failure(const std::string& path, const std::string& error) {
@@ -112,7 +89,11 @@ std::expected<std::unique_ptr<ui::shell::Application>, std::string> app_creator(
     log::error(kTarget, "{}", message);
     return std::unexpected(message);
   }
-  // 8. Crash recovery comes with the recovery journal.
+  // 8. Crash recovery: claim our lock, offer what ended processes left.
+  if (auto folder = ui::recovery::recovery_folder()) {
+    app->recovery = ui::recovery::RecoveryStore{*folder};
+    app->load_recovery_journal();
+  }
   // 9. The renderer.
   if (ui::shell::Renderer* renderer = context.textures) {
     const std::uint32_t max_side = context.renderer.max_texture_dimension_2d;

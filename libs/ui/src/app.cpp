@@ -153,6 +153,8 @@ void App::logic(shell::FrameContext& frame) {
   // 12. quitting, the close request, recovery snapshots and the file watch
   if (std::exchange(close_window_requested, false) && frame.window) glfwSetWindowShouldClose(frame.window, GLFW_TRUE);
   chrome::sync_window_full_screen(*this, frame.window);
+  run_snapshot_pass(frame);
+  sync_file_watch(frame);
   // 13. the update check, printers and print jobs
   drain_background_results();
   // 14. unconsumed keys to commands
@@ -204,6 +206,7 @@ void App::ui(shell::FrameContext&) {
     ImGui::Text("\"%s\" is protected by a password.", password_prompt->name.c_str());
     if (password_prompt->message) ImGui::TextUnformatted(password_prompt->message->c_str());
   }
+  if (open_dialog && open_dialog->kind == dialog_kind::Recovery) draw_recovery_prompt();
   if (!status.text.empty()) {
     ImGui::SetCursorPosY(ImGui::GetWindowHeight() - ImGui::GetTextLineHeightWithSpacing() - 8);
     ImGui::TextUnformatted(status.text.c_str());

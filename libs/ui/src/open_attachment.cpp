@@ -6,7 +6,7 @@
 
 #include "ui/app.hpp"
 #include "ui/files/safe_file_name.hpp"
-#include "ui/shell/storage.hpp"
+#include "ui/files/atomic_write.hpp"
 
 namespace quill::ui {
 
@@ -34,8 +34,8 @@ void App::open_attachment(std::uint64_t document_id, std::size_t index, bool ope
   request_picker(std::move(request), pickers::NoBinding{}, [buffer](App& app, std::vector<std::string> paths) {
     const std::string& path = paths.front();
     std::string_view bytes(reinterpret_cast<const char*>(buffer->data()), buffer->size());
-    if (auto failed = shell::write_file_atomically(path, bytes, 0644))
-      app.set_status(fmt::format("Couldn't save: {}", *failed));
+    if (auto written = files::write_file_atomically(path, bytes); !written)
+      app.set_status(fmt::format("Couldn't save: {}", written.error().text));
     else
       app.set_status(fmt::format("Saved {}", path));
   });

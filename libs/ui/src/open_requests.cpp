@@ -246,6 +246,7 @@ void App::adopt_recovery_snapshot(const open::RecoveryMeta& record) {
   document->edit_counter += 1;
   document->snapshot_mark = document->edit_counter;
   recovery_keys[document->id] = record.key;
+  if (recovery) recovery::ensure_meta(recovery->folder, record);
 }
 
 void App::handle_open_result(const open::PendingOpen& job, open::OpenResult result) {

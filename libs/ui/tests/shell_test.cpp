@@ -151,19 +151,6 @@ TEST(Storage, RoundTripAndDamagedFile) {
   EXPECT_FALSE(damaged.get("window"));
 }
 
-TEST(Storage, AtomicWriteNeverFollowsALink) {
-  TempFolder tmp;
-  fs::path target = tmp.path / "t.json";
-  EXPECT_FALSE(write_file_atomically(target, "abc"));
-  std::ifstream in(target);
-  std::string text;
-  in >> text;
-  EXPECT_EQ(text, "abc");
-  auto error = write_file_atomically(tmp.path / "missing" / "t.json", "abc");
-  ASSERT_TRUE(error);
-  EXPECT_EQ(*error, "No such file or directory");
-}
-
 TEST(PngImage, DecodesAndRefuses) {
   // A 1x1 opaque red PNG.
   const std::uint8_t red[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,

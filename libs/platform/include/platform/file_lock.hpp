@@ -21,8 +21,9 @@ class FileLock {
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
-  // Opens (creating, not truncating) the file; false when it can't be opened.
-  bool open(const std::filesystem::path& path);
+  // Opens (creating unless `create` is false, never truncating, never through
+  // a link) the file; false when it can't be opened, with errno set.
+  bool open(const std::filesystem::path& path, bool create = true);
   bool is_open() const { return fd_ >= 0; }
   // One non-blocking attempt at the exclusive lock.
   Attempt try_lock();

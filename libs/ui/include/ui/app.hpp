@@ -21,6 +21,7 @@
 
 #include <engine/session.hpp>
 
+#include "ui/recovery/recovery_journal.hpp"
 #include "ui/background_work.hpp"
 #include "ui/chrome/quick_tool.hpp"
 #include "ui/files/file_watch.hpp"
@@ -102,6 +103,7 @@ struct DialogState {
 namespace dialog_kind {
 inline constexpr std::uint8_t Split = 20;
 inline constexpr std::uint8_t OverwriteChanged = 21;
+inline constexpr std::uint8_t Recovery = 22;  // "Recover unsaved documents?"
 }  // namespace dialog_kind
 
 inline constexpr std::size_t kMaxRecentFiles = 12;
@@ -221,6 +223,8 @@ class App final : public shell::Application {
   bool foreground_claimed = false;
   std::map<std::uint64_t, std::string> recovery_keys;
   std::vector<open::RecoveryMeta> recovered_documents;
+  std::optional<recovery::RecoveryStore> recovery;
+  double last_snapshot_pass = 0;  // frame time, seconds
   std::optional<PasswordPrompt> password_prompt;
   std::shared_ptr<RequestQueue<BytesOpenRequest>> open_requests = std::make_shared<RequestQueue<BytesOpenRequest>>();
   std::shared_ptr<RequestQueue<BytesOpenRequest>> background_open_requests =
@@ -367,6 +371,21 @@ class App final : public shell::Application {
   void apply_link_destination(const open::LinkDestination& destination);
   void adopt_recovery_snapshot(const open::RecoveryMeta& record);
   void forget_recovery_snapshot(std::uint64_t document_id);
+  // At start: claims the folder, lists the snapshots other processes left
+  // and raises the recovery prompt when there are any.
+  void load_recovery_journal();
+  // Per frame: every 60 s of frame time, snapshots of changed documents;
+  // a timed repaint keeps passes coming while the user is idle.
+  void run_snapshot_pass(const shell::FrameContext& frame);
+  // The recovery prompt's answers.
+  void recover_documents(std::vector<open::RecoveryMeta> records);
+  void discard_recovered_documents(std::vector<open::RecoveryMeta> records);
+  // An orderly close without unsaved changes: this process's snapshots go.
+  void remove_own_snapshots();
+  // Per frame: the banner's reload request, the watcher's list and its reports.
+  void sync_file_watch(const shell::FrameContext& frame);
+  // "Recover unsaved documents?" until the dialog host draws it.
+  void draw_recovery_prompt();
   // Per frame: the update check, printers, their options and print jobs.
   void drain_background_results();
   // Per frame: the export's progress in the status line.

@@ -24,6 +24,7 @@
 #include <engine/open_error.hpp>
 #include <render/inspection.hpp>
 
+#include "ui/recovery/recovery_meta.hpp"
 #include "ui/files/file_stamp.hpp"
 #include "ui/shell/repaint.hpp"
 
@@ -63,12 +64,7 @@ struct NamedDestination {
 };
 using LinkDestination = std::variant<std::monostate, PageDestination, NamedDestination>;
 
-// The record beside a recovery snapshot; its fields belong to the recovery journal.
-struct RecoveryMeta {
-  std::string key;
-  std::string name;
-  std::optional<std::string> path;
-};
+using RecoveryMeta = recovery::RecoveryMeta;
 
 struct OpenRequest {
   std::string name;

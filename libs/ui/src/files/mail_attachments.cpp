@@ -11,7 +11,7 @@ bool is_mail_attachment_path(std::string_view path) {
     else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   for (std::string_view folder : {"/inetcache/content.outlook/", "/temporary internet files/content.outlook/",
-                                  "/microsoft.outlookforwindows", "/library/containers/com.apple.mail/data/library/mail downloads/"})
+                                  "/microsoft.outlookforwindows/", "/library/containers/com.apple.mail/data/library/mail downloads/"})
     if (text.find(folder) != std::string::npos) return true;
   return false;
 }

@@ -40,6 +40,7 @@ void continue_quit(App& app) {
     }
   }
   app.quitting = true;
+  app.remove_own_snapshots();
   app.close_window_requested = true;
 }
 
@@ -63,6 +64,7 @@ void App::answer_close_prompt(CloseAnswer answer) {
       if (tab_has_unsaved_changes(i)) close.document_id = tabs[i].document_id;
     if (!close.document_id) {
       quitting = true;
+      remove_own_snapshots();
       close_window_requested = true;
       return;
     }

@@ -10,7 +10,7 @@
 #include "platform/log.hpp"
 #include "ui/app.hpp"
 #include "ui/files/path_compare.hpp"
-#include "ui/shell/storage.hpp"
+#include "ui/files/atomic_write.hpp"
 
 namespace quill::ui {
 
@@ -199,8 +199,8 @@ bool App::save_document(std::uint64_t document_id, const std::string& path, bool
     set_status(fmt::format("Couldn't save: {}", bytes.error().message()));
     return false;
   }
-  if (auto failed = shell::write_file_atomically(path, std::string_view(reinterpret_cast<const char*>((*bytes)->data()), (*bytes)->size()), 0644)) {
-    set_status(fmt::format("Couldn't save: {}", *failed));
+  if (auto written = files::write_file_atomically(path, std::string_view(reinterpret_cast<const char*>((*bytes)->data()), (*bytes)->size())); !written) {
+    set_status(fmt::format("Couldn't save: {}", written.error().text));
     return false;
   }
   if (auto adopted = session.adopt_written_file(document_id, *bytes, path); !adopted) {
@@ -209,6 +209,8 @@ bool App::save_document(std::uint64_t document_id, const std::string& path, bool
   }
   file_watch::note_file_state(file_watch, document_id, file_stamp(path));
   forget_recovery_snapshot(document_id);
+  for (DocTab& tab : tabs)
+    if (tab.document_id == document_id) tab.changed_on_disk = false;
   return true;
 }
 
@@ -297,8 +299,10 @@ void App::run_tab_action() {
 }
 
 void App::forget_recovery_snapshot(std::uint64_t document_id) {
-  // Deleting the snapshot files comes with the recovery store.
-  recovery_keys.erase(document_id);
+  auto it = recovery_keys.find(document_id);
+  if (it == recovery_keys.end()) return;
+  if (recovery) recovery::remove_snapshot(recovery->folder, it->second);
+  recovery_keys.erase(it);
 }
 
 }  // namespace quill::ui

@@ -10,7 +10,7 @@ namespace quill::ui {
 
 struct FileStamp {
   std::uint64_t size = 0;
-  std::int64_t created = 0;   // nanoseconds since 1970: birth time, else status-change time
+  std::optional<std::int64_t> created;  // nanoseconds since 1970: birth time, absent where not recorded
   std::int64_t modified = 0;  // nanoseconds since 1970
   friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
@@ -18,5 +18,7 @@ struct FileStamp {
 // The stamp of a path; none for folders, symbolic links and paths that
 // can't be examined. Reads metadata only.
 std::optional<FileStamp> file_stamp(const std::string& path);
+// The stamp of an open file; none for anything but a regular file.
+std::optional<FileStamp> file_stamp_of(int fd);
 
 }  // namespace quill::ui

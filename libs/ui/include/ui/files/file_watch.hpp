@@ -7,10 +7,13 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <vector>
 #include <optional>
 #include <string>
 
 #include "ui/files/file_stamp.hpp"
+#include "ui/files/file_watcher.hpp"
 
 namespace quill::ui::file_watch {
 
@@ -22,6 +25,10 @@ struct Entry {
 struct Registry {
   std::map<std::uint64_t, Entry> entries;  // by document id
   std::uint64_t last_generation = 0;
+  std::optional<std::uint64_t> pending_reload;  // a document id, from the banner's Reload
+  std::unique_ptr<files::FileWatcher> watcher;  // started when first needed
+  std::vector<files::WatchEntry> last_sent;
+  std::shared_ptr<files::ChangeQueue> reports = std::make_shared<files::ChangeQueue>();
 };
 
 // Records the document's current file state and raises its generation.

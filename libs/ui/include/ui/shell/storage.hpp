@@ -31,9 +31,4 @@ class Storage {
   bool dirty_ = false;
 };
 
-// Writes `bytes` to `path` through a new temporary file in the same folder
-// (mode 0600, never following links) and a rename over the target.
-std::optional<std::string> write_file_atomically(const std::filesystem::path& path, std::string_view bytes,
-                                                 unsigned mode = 0600);
-
 }  // namespace quill::ui::shell

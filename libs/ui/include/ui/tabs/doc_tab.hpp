@@ -114,6 +114,7 @@ struct FieldWidgetRef {
 struct DocTab {
   std::uint64_t tab_id = 0;       // never changes while the tab lives
   std::uint64_t document_id = 0;  // the engine-session document shown
+  bool changed_on_disk = false;   // another program changed the file while this tab had unsaved changes
 
   std::uint32_t current_page = 0;
   std::uint32_t page_count = 0;
