@@ -1,0 +1,148 @@
+// The edit families performed by the page organisation and forms libraries,
+// driven through the session: each succeeds with its label, undo gives back
+// the saved bytes exactly, and a refusal leaves document and history alone.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <forms/form_model.hpp>
+#include <measure/page_list.hpp>
+#include <organize/document_info.hpp>
+
+#include "engine/document_loading.hpp"
+#include "engine/session.hpp"
+#include "engine_fixture.hpp"
+
+namespace quill::engine {
+namespace {
+
+using namespace test;
+
+// Three pages; the first carries a text field "Name" of at most 8
+// characters, and the catalog an XMP packet declaring PDF/A-1b.
+std::string form_pdf() {
+  const std::string xmp =
+      "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+      "<rdf:Description rdf:about=\"\" xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\">\n"
+      "<pdfaid:part>1</pdfaid:part>\n<pdfaid:conformance>B</pdfaid:conformance>\n"
+      "</rdf:Description>\n</rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>";
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [10 0 R] /DA (/Helv 0 Tf 0 g) "
+      "/DR << /Font << /Helv 11 0 R >> >> >> /Metadata 12 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
+  };
+  for (int i = 0; i < 3; ++i)
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " + std::to_string(7 + i) +
+                      " 0 R /Resources << /Font << /F1 6 0 R >> >>" + (i == 0 ? " /Annots [10 0 R]" : "") + " >>");
+  objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  for (int i = 0; i < 3; ++i) {
+    std::string content = "BT /F1 24 Tf 72 700 Td (Page " + std::to_string(i + 1) + " text) Tj ET";
+    objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+  }
+  objects.push_back(
+      "<< /FT /Tx /T (Name) /MaxLen 8 /Type /Annot /Subtype /Widget /Rect [72 600 300 630] /P 3 0 R "
+      "/F 4 /DA (/Helv 12 Tf 0 g) >>");
+  objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  objects.push_back("<< /Type /Metadata /Subtype /XML /Length " + std::to_string(xmp.size()) + " >>\nstream\n" +
+                    xmp + "\nendstream");
+  return assemble_pdf(objects);
+}
+
+cos::Document saved_document(Session& session, std::uint64_t id) {
+  auto saved = session.save_to_bytes(id);
+  EXPECT_TRUE(saved) << saved.error().message();
+  auto loaded = load_with_password(*saved, std::nullopt);
+  EXPECT_TRUE(loaded) << loaded.error().message();
+  return std::move(*loaded);
+}
+
+struct FamilyCase {
+  const char* what;
+  std::function<EditOp()> edit;
+  const char* label;
+  std::function<void(const cos::Document&)> check;
+  std::function<EditOp()> refused;
+  const char* refusal;
+};
+
+class LibraryFamilies : public ::testing::TestWithParam<FamilyCase> {};
+
+TEST_P(LibraryFamilies, AppliesUndoesAndRefusesWithoutTrace) {
+  const FamilyCase& c = GetParam();
+  Session session;
+  const std::string input = form_pdf();
+  auto id = open_into(session, input);
+  ASSERT_TRUE(id) << id.error().message();
+  OpenDocument& record = *session.find(*id);
+
+  auto done = session.apply_edit(*id, c.edit());
+  ASSERT_TRUE(done) << done.error().message();
+  ASSERT_EQ(record.undo_revisions.size(), 1u);
+  EXPECT_EQ(record.undo_revisions.back().label.text, c.label);
+  c.check(saved_document(session, *id));
+
+  auto undone = session.undo(*id);
+  ASSERT_TRUE(undone) << undone.error().message();
+  EXPECT_EQ(undone->text, c.label);
+  auto original = session.save_to_bytes(*id);
+  ASSERT_TRUE(original);
+  EXPECT_EQ(string_of(**original), input);
+
+  ASSERT_TRUE(session.redo(*id));
+  const cos::BufferPtr bytes = record.file_bytes;
+  const std::uint64_t counter = record.edit_counter;
+  auto refused = session.apply_edit(*id, c.refused());
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), c.refusal);
+  EXPECT_EQ(record.file_bytes, bytes);
+  EXPECT_EQ(record.edit_counter, counter);
+  ASSERT_EQ(record.undo_revisions.size(), 1u);
+  EXPECT_EQ(record.undo_revisions.back().label.text, c.label);
+  EXPECT_TRUE(record.redo_revisions.empty());
+}
+
+std::string field_value(const cos::Document& document, std::string_view name) {
+  const forms::FormModel model = forms::build_form_model(document);
+  const forms::FormField* field = forms::find_field(model, name);
+  if (!field || field->value.empty()) return "<none>";
+  return field->value.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, LibraryFamilies,
+    ::testing::Values(
+        FamilyCase{"duplicate",
+                   [] { return EditOp(op::DuplicatePages{{0, 2}, std::nullopt}); },
+                   "Duplicate pages",
+                   [](const cos::Document& d) { EXPECT_EQ(measure::page_list(d).size(), 5u); },
+                   [] { return EditOp(op::DuplicatePages{{7}, std::nullopt}); },
+                   "page 8 does not exist"},
+        FamilyCase{"metadata",
+                   [] { return EditOp(op::SetMetadata{"Title", "  Quarterly report  "}); },
+                   "Change Title",
+                   [](const cos::Document& d) { EXPECT_EQ(organize::info_text(d, "Title"), "Quarterly report"); },
+                   [] { return EditOp(op::SetMetadata{"Trapped", "Maybe"}); },
+                   "Trapped must be True, False or Unknown"},
+        FamilyCase{"identification",
+                   [] { return EditOp(op::RemoveStandardIdentification{false}); },
+                   "Remove PDF/A identification",
+                   [](const cos::Document& d) {
+                     auto packet = organize::editable_xmp_packet(d);
+                     ASSERT_TRUE(packet);
+                     EXPECT_EQ(packet->text.find("pdfaid:"), std::string::npos);
+                     EXPECT_NE(packet->text.find("rdf:Description"), std::string::npos);
+                   },
+                   [] { return EditOp(op::RemoveStandardIdentification{true}); },
+                   "the document doesn't declare PDF/X"},
+        FamilyCase{"fill",
+                   [] { return EditOp(op::FillField{"Name", forms::FieldValue::text("Ada")}); },
+                   "Fill in Name",
+                   [](const cos::Document& d) { EXPECT_EQ(field_value(d, "Name"), "Ada"); },
+                   [] { return EditOp(op::FillField{"Name", forms::FieldValue::text("far too long")}); },
+                   "\"Name\" takes at most 8 characters"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+}  // namespace
+}  // namespace quill::engine
