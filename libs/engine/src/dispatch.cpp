@@ -13,12 +13,15 @@
 #include <organize/boxes.hpp>
 #include <organize/delete_pages.hpp>
 #include <organize/document_info.hpp>
+#include <organize/insert_from_file.hpp>
 #include <organize/outline.hpp>
 #include <organize/page_copies.hpp>
 #include <organize/page_labels.hpp>
 #include <organize/page_operations.hpp>
+#include <organize/page_tree.hpp>
 #include <organize/transitions.hpp>
 
+#include "engine/load_for_use.hpp"
 #include "engine/protection.hpp"
 
 namespace quill::engine {
@@ -107,10 +110,40 @@ std::expected<void, Error> outlined(const organize::OutlineResult<T>& result) {
   return {};
 }
 
+std::expected<void, Error> replace_pages(cos::Document& document, const op::ReplacePages& o) {
+  auto source = open_for_use(o.source_name, o.source.bytes, o.source.password);
+  if (!source) return std::unexpected(source.error());
+  return organized(organize::replace_pages(document, o.pages, *source, o.source_pages));
+}
+
+// The inserted block brings the source's outline under one bookmark and is
+// de-duplicated against the document; a non-zero option keeps clashing
+// field names as they are.
+std::expected<void, Error> insert_pages_from(cos::Document& document, const op::InsertPagesFrom& o,
+                                             EditContext& context) {
+  auto source = open_for_use(o.source_name, o.source.bytes, o.source.password);
+  if (!source) return std::unexpected(source.error());
+  Pages pages;
+  if (o.source_pages) {
+    pages = *o.source_pages;
+  } else {
+    auto count = organize::page_count(*source);
+    if (!count) return std::unexpected(Error::Organize{count.error()});
+    for (std::uint64_t i = 0; i < *count; ++i) pages.push_back(i);
+  }
+  auto imported = organize::insert_pages_from_file(document, *source, o.source_name, pages, o.at, o.option != 0);
+  if (!imported) return std::unexpected(Error::Organize{imported.error()});
+  context.renamed_fields = std::move(imported->field_renames);
+  return {};
+}
+
 // The page organisation and bookmark families; nothing when the operation is
 // of another family.
-std::optional<std::expected<void, Error>> dispatch_pages(cos::Document& document, const EditOp& edit) {
+std::optional<std::expected<void, Error>> dispatch_pages(cos::Document& document, const EditOp& edit,
+                                                         EditContext& context) {
   using namespace op;
+  if (const auto* o = edit.get<ReplacePages>()) return replace_pages(document, *o);
+  if (const auto* o = edit.get<InsertPagesFrom>()) return insert_pages_from(document, *o, context);
   if (const auto* o = edit.get<RotatePages>()) return organized(organize::rotate_pages(document, o->pages, o->degrees));
   if (const auto* o = edit.get<DeletePages>()) return organized(organize::delete_pages(document, o->pages));
   if (const auto* o = edit.get<MovePages>()) return organized(organize::move_pages(document, o->pages, o->to));
@@ -189,7 +222,7 @@ std::expected<void, Error> fill_field(cos::Document& document, const op::FillFie
 }
 
 std::expected<void, Error> dispatch_at(cos::Document& document, const EditOp& edit, EditContext& context, int depth) {
-  if (auto done = dispatch_pages(document, edit)) return *done;
+  if (auto done = dispatch_pages(document, edit, context)) return *done;
   if (auto done = dispatch_comments(document, edit, context)) return *done;
   if (const auto* o = edit.get<op::FillField>()) return fill_field(document, *o);
   if (const auto* o = edit.get<op::ProtectWithPassword>()) return protect(document, *o, context);

@@ -67,6 +67,8 @@ struct FamilyCase {
   const char* refusal;
 };
 
+void PrintTo(const FamilyCase& c, std::ostream* os) { *os << c.what; }
+
 class LibraryFamilies : public ::testing::TestWithParam<FamilyCase> {};
 
 TEST_P(LibraryFamilies, AppliesUndoesAndRefusesWithoutTrace) {
@@ -103,6 +105,21 @@ TEST_P(LibraryFamilies, AppliesUndoesAndRefusesWithoutTrace) {
   EXPECT_TRUE(record.redo_revisions.empty());
 }
 
+// The decoded content of a page whose /Contents is one stream.
+std::string page_text(const cos::Document& document, std::size_t index) {
+  auto pages = measure::page_list(document);
+  if (index >= pages.size()) return "<no page>";
+  const cos::Object* contents = pages[index].dictionary.get("Contents");
+  if (!contents) return "<no contents>";
+  cos::ObjectPtr stream = document.resolve(*contents);
+  if (!stream || !stream->as_stream()) return "<not a stream>";
+  auto data = stream->as_stream()->decode_lenient(1 << 20);
+  if (!data) return "<undecodable>";
+  return std::string(data->begin(), data->end());
+}
+
+OtherPdf three_pages() { return OtherPdf{buffer_of(three_page_pdf()), std::nullopt}; }
+
 std::string field_value(const cos::Document& document, std::string_view name) {
   const forms::FormModel model = forms::build_form_model(document);
   const forms::FormField* field = forms::find_field(model, name);
@@ -119,6 +136,32 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const cos::Document& d) { EXPECT_EQ(measure::page_list(d).size(), 5u); },
                    [] { return EditOp(op::DuplicatePages{{7}, std::nullopt}); },
                    "page 8 does not exist"},
+        FamilyCase{"replace",
+                   [] { return EditOp(op::ReplacePages{{0}, "other.pdf", three_pages(), {2}}); },
+                   "Replace page",
+                   [](const cos::Document& d) {
+                     EXPECT_EQ(measure::page_list(d).size(), 3u);
+                     EXPECT_NE(page_text(d, 0).find("(Page 3 text)"), std::string::npos) << page_text(d, 0);
+                     EXPECT_NE(page_text(d, 1).find("(Page 2 text)"), std::string::npos);
+                   },
+                   [] { return EditOp(op::ReplacePages{{0}, "other.pdf", three_pages(), {1, 2}}); },
+                   "2 pages can't replace 1"},
+        FamilyCase{"insert",
+                   [] {
+                     return EditOp(op::InsertPagesFrom{"other.pdf", std::nullopt, three_pages(), 1, 0});
+                   },
+                   "Insert pages from other.pdf",
+                   [](const cos::Document& d) {
+                     ASSERT_EQ(measure::page_list(d).size(), 6u);
+                     const char* expected[] = {"Page 1", "Page 1", "Page 2", "Page 3", "Page 2", "Page 3"};
+                     for (std::size_t i = 0; i < 6; ++i)
+                       EXPECT_NE(page_text(d, i).find(expected[i]), std::string::npos) << i;
+                   },
+                   [] {
+                     return EditOp(op::InsertPagesFrom{"other.pdf", std::nullopt,
+                                                       OtherPdf{buffer_of("not a pdf at all"), std::nullopt}, 0, 0});
+                   },
+                   "couldn't use other.pdf: not a PDF file (no %PDF- header)"},
         FamilyCase{"metadata",
                    [] { return EditOp(op::SetMetadata{"Title", "  Quarterly report  "}); },
                    "Change Title",
@@ -143,6 +186,44 @@ INSTANTIATE_TEST_SUITE_P(
                    [] { return EditOp(op::FillField{"Name", forms::FieldValue::text("far too long")}); },
                    "\"Name\" takes at most 8 characters"}),
     [](const auto& info) { return std::string(info.param.what); });
+
+TEST(OtherDocuments, ProtectedSourcesAreRefusedByName) {
+  if (!have_tool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  TempDir dir;
+  write_file(dir / "in.pdf", three_page_pdf());
+  const std::string in = (dir / "in.pdf").string();
+  ASSERT_EQ(run("qpdf --encrypt u o 256 -- " + in + " " + (dir / "open.pdf").string()).status, 0);
+  ASSERT_EQ(run("qpdf --encrypt u o 256 --modify=none --assemble=n -- " + in + " " +
+                (dir / "locked.pdf").string())
+                .status,
+            0);
+  const cos::BufferPtr open = buffer_of(read_file(dir / "open.pdf"));
+  const cos::BufferPtr locked = buffer_of(read_file(dir / "locked.pdf"));
+
+  Session session;
+  auto id = open_into(session, three_page_pdf());
+  ASSERT_TRUE(id);
+  struct Case {
+    cos::BufferPtr bytes;
+    std::optional<std::string> password;
+    const char* message;
+  };
+  const Case cases[] = {
+      {open, std::nullopt, "couldn't use s.pdf: it is password-protected"},
+      {open, "x", "couldn't use s.pdf: the password is wrong"},
+      {locked, "u", "couldn't use s.pdf: its security settings don't allow copying pages"},
+  };
+  for (const Case& c : cases) {
+    auto refused = session.apply_edit(*id, op::InsertPagesFrom{"s.pdf", std::nullopt, {c.bytes, c.password}, 0, 0});
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().is<Error::CouldNotUse>());
+    EXPECT_EQ(refused.error().message(), c.message);
+  }
+  EXPECT_TRUE(session.find(*id)->undo_revisions.empty());
+  ASSERT_TRUE(session.apply_edit(*id, op::InsertPagesFrom{"s.pdf", Pages{0}, {locked, "o"}, 3, 0}));
+  ASSERT_TRUE(session.apply_edit(*id, op::InsertPagesFrom{"s.pdf", Pages{1}, {open, "u"}, 3, 0}));
+  EXPECT_EQ(session.find(*id)->page_count(), 5u);
+}
 
 }  // namespace
 }  // namespace quill::engine
