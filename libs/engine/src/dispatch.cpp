@@ -13,6 +13,7 @@
 #include <organize/boxes.hpp>
 #include <organize/delete_pages.hpp>
 #include <organize/document_info.hpp>
+#include <organize/initial_view.hpp>
 #include <organize/insert_from_file.hpp>
 #include <organize/outline.hpp>
 #include <organize/page_copies.hpp>
@@ -35,7 +36,6 @@ Error unavailable(std::string_view feature) { return Error::other(fmt::format("{
 // The feature whose library performs the operation, for the families not
 // part of this build.
 std::string_view missing_feature(std::size_t index) {
-  if (index == 45) return "initial view editing";
   if (index <= 10 || index == 17) return "page organisation";
   if (index == 16) return "bookmarks from the structure tree";
   if (index <= 19) return "measurement";
@@ -154,6 +154,7 @@ std::optional<std::expected<void, Error>> dispatch_pages(cos::Document& document
     return organized(organize::duplicate_pages(document, o->pages, o->insert_at));
   if (const auto* o = edit.get<SetMetadata>())
     return organized(organize::set_document_property(document, o->key, o->value));
+  if (const auto* o = edit.get<SetInitialView>()) return organized(organize::set_initial_view(document, o->view));
   if (const auto* o = edit.get<RemoveStandardIdentification>())
     return organized(organize::remove_identification(
         document, o->pdfx ? organize::ConformanceStandard::PdfX : organize::ConformanceStandard::PdfA));

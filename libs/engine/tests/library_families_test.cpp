@@ -9,6 +9,9 @@
 #include <forms/form_model.hpp>
 #include <measure/page_list.hpp>
 #include <organize/document_info.hpp>
+#include <organize/initial_view.hpp>
+
+#include <cmath>
 
 #include "engine/document_loading.hpp"
 #include "engine/session.hpp"
@@ -118,6 +121,15 @@ std::string page_text(const cos::Document& document, std::size_t index) {
   return std::string(data->begin(), data->end());
 }
 
+organize::InitialView two_pages_at(double percent) {
+  organize::InitialView view;
+  view.page = 1;
+  view.zoom = organize::OpenZoom::percentage(percent);
+  view.page_layout = organize::PageLayout::TwoColumnLeft;
+  view.page_mode = organize::PageMode::UseOutlines;
+  return view;
+}
+
 OtherPdf three_pages() { return OtherPdf{buffer_of(three_page_pdf()), std::nullopt}; }
 
 std::string field_value(const cos::Document& document, std::string_view name) {
@@ -162,6 +174,12 @@ INSTANTIATE_TEST_SUITE_P(
                                                        OtherPdf{buffer_of("not a pdf at all"), std::nullopt}, 0, 0});
                    },
                    "couldn't use other.pdf: not a PDF file (no %PDF- header)"},
+        FamilyCase{"initial_view",
+                   [] { return EditOp(op::SetInitialView{two_pages_at(150)}); },
+                   "Change initial view",
+                   [](const cos::Document& d) { EXPECT_EQ(organize::read_initial_view(d), two_pages_at(150)); },
+                   [] { return EditOp(op::SetInitialView{two_pages_at(NAN)}); },
+                   "the zoom percentage must be a finite number"},
         FamilyCase{"metadata",
                    [] { return EditOp(op::SetMetadata{"Title", "  Quarterly report  "}); },
                    "Change Title",
