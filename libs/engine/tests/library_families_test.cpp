@@ -205,6 +205,55 @@ INSTANTIATE_TEST_SUITE_P(
                    "\"Name\" takes at most 8 characters"}),
     [](const auto& info) { return std::string(info.param.what); });
 
+TEST(OtherDocuments, InsertedFieldsWithClashingNamesAreRenamedAndReported) {
+  Session session;
+  const std::string input = form_pdf();
+  auto id = open_into(session, input);
+  ASSERT_TRUE(id);
+  ASSERT_TRUE(
+      session.apply_edit(*id, op::InsertPagesFrom{"copy.pdf", Pages{0}, {buffer_of(input), std::nullopt}, 3, 0}));
+  const OpenDocument& record = *session.find(*id);
+  EXPECT_EQ(record.undo_revisions.back().label.text, "Insert pages from copy.pdf \u2014 1 field renamed");
+  const forms::FormModel model = forms::build_form_model(saved_document(session, *id));
+  ASSERT_EQ(model.fields.size(), 2u);
+  EXPECT_EQ(model.fields[0].name, "Name");
+  EXPECT_NE(model.fields[1].name, "Name");
+  bool warned = false;
+  ASSERT_TRUE(record.document && record.document->warnings);
+  for (const std::string& warning : *record.document->warnings)
+    warned |= warning.starts_with("inserted pages renamed 1 form field to keep their names separate (Name \u2192 ");
+  EXPECT_TRUE(warned);
+
+  // A non-zero option keeps the names as they are.
+  ASSERT_TRUE(session.undo(*id));
+  ASSERT_TRUE(
+      session.apply_edit(*id, op::InsertPagesFrom{"copy.pdf", Pages{0}, {buffer_of(input), std::nullopt}, 3, 1}));
+  EXPECT_EQ(record.undo_revisions.back().label.text, "Insert pages from copy.pdf");
+}
+
+TEST(FormFilling, TheFieldListFollowsTheFilledValue) {
+  Session session;
+  auto id = open_into(session, form_pdf());
+  ASSERT_TRUE(id);
+  const OpenDocument& record = *session.find(*id);
+  auto entry = [&]() -> const render::FieldInfo* {
+    for (const render::FieldInfo& f : record.inspection.fields)
+      if (f.name == "Name") return &f;
+    return nullptr;
+  };
+  ASSERT_NE(entry(), nullptr);
+  ASSERT_TRUE(session.apply_edit(*id, op::FillField{"Name", forms::FieldValue::text("Grace")}));
+  EXPECT_EQ(entry()->value, "Grace");
+  EXPECT_EQ(record.form_model->fields.at(0).value, std::vector<std::string>{"Grace"});
+  ASSERT_TRUE(session.undo(*id));
+  EXPECT_FALSE(entry()->value);
+
+  auto missing = session.apply_edit(*id, op::FillField{"Nobody", forms::FieldValue::text("x")});
+  ASSERT_FALSE(missing);
+  EXPECT_TRUE(missing.error().is<Error::Forms>());
+  EXPECT_TRUE(record.undo_revisions.empty());
+}
+
 TEST(OtherDocuments, ProtectedSourcesAreRefusedByName) {
   if (!have_tool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
   TempDir dir;
