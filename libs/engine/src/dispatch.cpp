@@ -7,13 +7,22 @@
 #include <annot/edit_frame.hpp>
 #include <crypt/encryption_options.hpp>
 #include <crypt/security_handler.hpp>
+#include <forms/form_model.hpp>
+#include <forms/script_host.hpp>
+#include <forms/value_writer.hpp>
 #include <organize/boxes.hpp>
 #include <organize/delete_pages.hpp>
+#include <organize/document_info.hpp>
+#include <organize/initial_view.hpp>
+#include <organize/insert_from_file.hpp>
 #include <organize/outline.hpp>
+#include <organize/page_copies.hpp>
 #include <organize/page_labels.hpp>
 #include <organize/page_operations.hpp>
+#include <organize/page_tree.hpp>
 #include <organize/transitions.hpp>
 
+#include "engine/load_for_use.hpp"
 #include "engine/protection.hpp"
 
 namespace quill::engine {
@@ -27,9 +36,6 @@ Error unavailable(std::string_view feature) { return Error::other(fmt::format("{
 // The feature whose library performs the operation, for the families not
 // part of this build.
 std::string_view missing_feature(std::size_t index) {
-  if (index == 9) return "document information editing";
-  if (index == 45) return "initial view editing";
-  if (index == 56) return "removing standard identification";
   if (index <= 10 || index == 17) return "page organisation";
   if (index == 16) return "bookmarks from the structure tree";
   if (index <= 19) return "measurement";
@@ -104,16 +110,54 @@ std::expected<void, Error> outlined(const organize::OutlineResult<T>& result) {
   return {};
 }
 
+std::expected<void, Error> replace_pages(cos::Document& document, const op::ReplacePages& o) {
+  auto source = open_for_use(o.source_name, o.source.bytes, o.source.password);
+  if (!source) return std::unexpected(source.error());
+  return organized(organize::replace_pages(document, o.pages, *source, o.source_pages));
+}
+
+// The inserted block brings the source's outline under one bookmark and is
+// de-duplicated against the document; a non-zero option keeps clashing
+// field names as they are.
+std::expected<void, Error> insert_pages_from(cos::Document& document, const op::InsertPagesFrom& o,
+                                             EditContext& context) {
+  auto source = open_for_use(o.source_name, o.source.bytes, o.source.password);
+  if (!source) return std::unexpected(source.error());
+  Pages pages;
+  if (o.source_pages) {
+    pages = *o.source_pages;
+  } else {
+    auto count = organize::page_count(*source);
+    if (!count) return std::unexpected(Error::Organize{count.error()});
+    for (std::uint64_t i = 0; i < *count; ++i) pages.push_back(i);
+  }
+  auto imported = organize::insert_pages_from_file(document, *source, o.source_name, pages, o.at, o.option != 0);
+  if (!imported) return std::unexpected(Error::Organize{imported.error()});
+  context.renamed_fields = std::move(imported->field_renames);
+  return {};
+}
+
 // The page organisation and bookmark families; nothing when the operation is
 // of another family.
-std::optional<std::expected<void, Error>> dispatch_pages(cos::Document& document, const EditOp& edit) {
+std::optional<std::expected<void, Error>> dispatch_pages(cos::Document& document, const EditOp& edit,
+                                                         EditContext& context) {
   using namespace op;
+  if (const auto* o = edit.get<ReplacePages>()) return replace_pages(document, *o);
+  if (const auto* o = edit.get<InsertPagesFrom>()) return insert_pages_from(document, *o, context);
   if (const auto* o = edit.get<RotatePages>()) return organized(organize::rotate_pages(document, o->pages, o->degrees));
   if (const auto* o = edit.get<DeletePages>()) return organized(organize::delete_pages(document, o->pages));
   if (const auto* o = edit.get<MovePages>()) return organized(organize::move_pages(document, o->pages, o->to));
   if (const auto* o = edit.get<ReversePages>()) return organized(organize::reverse_pages(document, o->pages));
   if (const auto* o = edit.get<InsertBlankPage>())
     return organized(organize::insert_blank_page(document, o->at, o->width, o->height));
+  if (const auto* o = edit.get<DuplicatePages>())
+    return organized(organize::duplicate_pages(document, o->pages, o->insert_at));
+  if (const auto* o = edit.get<SetMetadata>())
+    return organized(organize::set_document_property(document, o->key, o->value));
+  if (const auto* o = edit.get<SetInitialView>()) return organized(organize::set_initial_view(document, o->view));
+  if (const auto* o = edit.get<RemoveStandardIdentification>())
+    return organized(organize::remove_identification(
+        document, o->pdfx ? organize::ConformanceStandard::PdfX : organize::ConformanceStandard::PdfA));
   if (const auto* o = edit.get<SetPageBoxes>()) {
     if (o->box_kind > static_cast<std::uint8_t>(organize::PageBox::ArtBox))
       return std::unexpected(Error::Organize{organize::Error::invalid_input("unknown page box")});
@@ -159,9 +203,29 @@ std::optional<std::expected<void, Error>> dispatch_comments(cos::Document& docum
   return std::nullopt;
 }
 
+// No script runs while the engine fills a field; the form library only
+// hands the context on to the host.
+class NoScripts final : public forms::ScriptContext {};
+
+// One field's value, found by its full name in a model of the working copy.
+std::expected<void, Error> fill_field(cos::Document& document, const op::FillField& o) {
+  const forms::FormModel model = forms::build_form_model(document);
+  if (model.fields.empty()) return std::unexpected(Error::Forms{forms::Error{forms::Error::NoFormFields{}}});
+  const forms::FormField* field = forms::find_field(model, o.name);
+  if (!field) return std::unexpected(Error::Forms{forms::Error::no_such_field(o.name)});
+  if ((field->flags & forms::field_flags::read_only) != 0)
+    return std::unexpected(Error::Forms{forms::Error::read_only(o.name)});
+  NoScripts context;
+  forms::NoScriptHost host;
+  if (auto written = forms::write_field_value(document, *field, o.value, context, host); !written)
+    return std::unexpected(Error::Forms{written.error()});
+  return {};
+}
+
 std::expected<void, Error> dispatch_at(cos::Document& document, const EditOp& edit, EditContext& context, int depth) {
-  if (auto done = dispatch_pages(document, edit)) return *done;
+  if (auto done = dispatch_pages(document, edit, context)) return *done;
   if (auto done = dispatch_comments(document, edit, context)) return *done;
+  if (const auto* o = edit.get<op::FillField>()) return fill_field(document, *o);
   if (const auto* o = edit.get<op::ProtectWithPassword>()) return protect(document, *o, context);
   if (edit.get<op::RemoveSecurity>()) return remove_security(document);
   if (const auto* b = edit.get<op::Batch>()) {

@@ -173,9 +173,9 @@ TEST(EditCycle, RefusedEditChangesNothing) {
   ASSERT_FALSE(beyond);
   EXPECT_TRUE(beyond.error().is<Error::Organize>());
   EXPECT_EQ(beyond.error().message(), "page 10 does not exist");
-  auto missing = session.apply_edit(*id, op::DuplicatePages{{0}, std::nullopt});
+  auto missing = session.apply_edit(*id, op::BookmarksFromStructure{});
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().message(), "page organisation is not available");
+  EXPECT_EQ(missing.error().message(), "bookmarks from the structure tree is not available");
   EXPECT_EQ(record.redo_revisions.size(), 1u);
   EXPECT_EQ(record.file_bytes, bytes);
 }

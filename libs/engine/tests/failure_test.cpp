@@ -108,8 +108,9 @@ TEST(XfaForms, ChangesThatWouldLeaveTheDataBehindAreRefused) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message(), "this change isn't available in an XFA form yet");
   EXPECT_TRUE(record.undo_revisions.empty());
-  // Bookmarks leave the form alone.
-  ASSERT_TRUE(session.apply_edit(*id, op::SetMetadata{"Title", "x"}).error().is<Error::Other>());
+  // Document properties leave the form alone.
+  auto retitled = session.apply_edit(*id, op::SetMetadata{"Title", "x"});
+  ASSERT_TRUE(retitled) << retitled.error().message();
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <forms/field_value.hpp>
 #include <ocr/text_layer.hpp>
 #include <organize/boxes.hpp>
+#include <organize/initial_view.hpp>
 #include <organize/transitions.hpp>
 
 #include "engine/protection.hpp"
@@ -139,7 +140,7 @@ struct SetFieldImage { std::string name; cos::BufferPtr image; };
 struct DuplicateField { std::string name; Pages pages; };
 struct DeleteField { std::string name; };
 struct SetPageTabOrder { Pages pages; std::uint8_t order = 0; };
-struct SetInitialView {};
+struct SetInitialView { organize::InitialView view; };
 struct AutoTag {};
 struct SetAlternateText { std::uint32_t tag = 0; std::optional<std::string> text; };
 struct TagFormFields {};
