@@ -7,6 +7,7 @@
 #include <utility>
 
 #include <fmt/format.h>
+#include <engine/layer_visibility.hpp>
 #include <forms/unicode.hpp>
 
 #include "ui/chrome/commands.hpp"
@@ -113,18 +114,6 @@ bool needs_document(std::string_view name) {
   for (std::string_view n : kDocumentOptions)
     if (n == name) return true;
   return false;
-}
-
-// Shows or hides an optional-content layer; true when its visibility changed.
-bool set_layer_visible(engine::OpenDocument& document, std::size_t index, bool visible) {
-  render::LayerEntry& layer = document.inspection.layers[index];
-  if (layer.visible == visible) return false;
-  layer.visible = visible;
-  auto states = std::make_shared<std::vector<engine::LayerState>>();
-  for (const render::LayerEntry& entry : document.inspection.layers)
-    states->push_back({entry.id.number, entry.id.generation, entry.visible});
-  document.render_options.layers = std::move(states);
-  return true;
 }
 
 }  // namespace
@@ -326,7 +315,7 @@ Result App::apply_option(std::string_view name, std::string_view value) {
         break;
       }
     if (!found) return std::unexpected(fmt::format("no layer named {}", layer_name));
-    if (set_layer_visible(*document, *found, visible)) tab->view.page_view_shown = false;
+    if (engine::set_layer_visible(*document, *found, visible)) tab->view.page_view_shown = false;
     return {};
   }
   if (needs_document(name) && !tab) return std::unexpected(fmt::format("`{}` needs an open document", name));
