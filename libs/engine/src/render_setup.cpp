@@ -43,6 +43,12 @@ std::unique_ptr<render::RenderService> make_render_service(const cos::BufferPtr&
   handle.password = options.password;
   handle.interpreter_list = std::make_shared<const render::InterpreterList>();
   handle.reading_colors = options.reading_colors;
+  if (options.layers) {
+    std::vector<render::LayerVisibility> layers;
+    layers.reserve(options.layers->size());
+    for (const LayerState& layer : *options.layers) layers.push_back({layer.number, layer.generation, layer.visible});
+    handle.layers = std::make_shared<const std::vector<render::LayerVisibility>>(std::move(layers));
+  }
   handle.settings_switch = options.hide_comments ? 1 : 0;
   return std::make_unique<render::RenderService>(cos::SharedBytes(bytes), render_worker_count(), std::move(handle),
                                                  false);

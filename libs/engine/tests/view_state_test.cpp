@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/layer_visibility.hpp"
 #include "engine/render_view.hpp"
 #include "engine_fixture.hpp"
@@ -57,6 +60,41 @@ TEST(LayerVisibility, SetOneLayer) {
   EXPECT_EQ(state_flags(record), flags(record));
   EXPECT_EQ(record.render_options.layers->at(0).number, 4u);
   EXPECT_EQ(record.edit_counter, counter);
+}
+
+// The RGB of one pixel of page 1 drawn at half size by the record's service.
+std::uint32_t service_pixel(OpenDocument& record, std::uint32_t x, std::uint32_t y) {
+  render::RenderRequest request;
+  request.page = 0;
+  request.scale = 0.5f;
+  record.render_service->request({request});
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < end) {
+    if (auto r = record.render_service->poll()) {
+      if (r->error || r->pixels.empty()) return 0xFFFFFFFFu;
+      return r->pixels.at(std::size_t{y} * r->width + x) & 0xFFFFFFu;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return 0xFFFFFFFFu;
+}
+
+TEST(LayerVisibility, TheServiceDrawsTheChosenLayers) {
+  Session session;
+  auto id = open_into(session, layered_pdf());
+  ASSERT_TRUE(id);
+  OpenDocument& record = *session.find(*id);
+  // Pixels inside the first layer's blue square and the second layer's red one.
+  const auto blue_square = [&] { return service_pixel(record, 50, 346); };
+  const auto red_square = [&] { return service_pixel(record, 175, 221); };
+  constexpr std::uint32_t white = 0xFFFFFF, blue = 0xFF0000, red = 0x0000FF;
+  EXPECT_EQ(blue_square(), blue);
+  EXPECT_EQ(red_square(), white);  // off in the file's default configuration
+
+  ASSERT_TRUE(session.set_layer_visible(*id, 0, false));
+  ASSERT_TRUE(session.set_layer_visible(*id, 1, true));
+  EXPECT_EQ(blue_square(), white);
+  EXPECT_EQ(red_square(), red);
 }
 
 TEST(LayerVisibility, SetLayerStateActions) {

@@ -1,5 +1,6 @@
 #include "service/mupdf_document.hpp"
 
+#include <algorithm>
 #include <climits>
 
 #include <crypt/password.hpp>
@@ -92,10 +93,34 @@ const FontFacts* MupdfDocument::font_facts(fz_context* ctx, const std::string& n
   return fonts_->find(ctx, doc_, name);
 }
 
+namespace {
+
+// MuPDF numbers the layers in the order of the catalog's /OCGs array; the
+// choice names them by object, so each entry is matched by its reference.
+void apply_layer_choice(fz_context* ctx, pdf_document* doc, const std::vector<LayerVisibility>& layers) {
+  pdf_obj* ocgs = pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/OCProperties/OCGs");
+  const int count = std::min(pdf_count_layers(ctx, doc), pdf_array_len(ctx, ocgs));
+  for (int i = 0; i < count; ++i) {
+    pdf_obj* ref = pdf_array_get(ctx, ocgs, i);
+    if (!pdf_is_indirect(ctx, ref)) continue;
+    const int num = pdf_to_num(ctx, ref);
+    const int gen = pdf_to_gen(ctx, ref);
+    for (const LayerVisibility& layer : layers) {
+      if (static_cast<int>(layer.number) == num && static_cast<int>(layer.generation) == gen) {
+        pdf_enable_layer(ctx, doc, i, layer.visible ? 1 : 0);
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
 std::unique_ptr<MupdfDocument> MupdfDocument::open(const std::shared_ptr<MupdfBase>& base,
                                                    const cos::SharedBytes& bytes, const std::string* password,
                                                    std::shared_ptr<FontFactsTable> fonts, const ParseBounds& bounds,
-                                                   std::optional<std::uint64_t> known_pages) {
+                                                   std::optional<std::uint64_t> known_pages,
+                                                   const LayerChoice& layers) {
   try {
     std::unique_ptr<MupdfDocument> parsed(new MupdfDocument());
     parsed->bytes_ = bytes;
@@ -134,6 +159,12 @@ std::unique_ptr<MupdfDocument> MupdfDocument::open(const std::shared_ptr<MupdfBa
     });
     parsed->doc_ = doc;  // dropped with `parsed` when the parse fails below
     if (failed || doc == nullptr || !authenticated || limits.ended) return nullptr;
+    if (layers && !layers->empty()) {
+      // A damaged optional-content dictionary leaves the document's own
+      // layer states: the pages still draw.
+      (void)mupdf_try(ctx, [&] { apply_layer_choice(ctx, doc, *layers); });
+      if (limits.ended) return nullptr;
+    }
     if (known_pages) {
       parsed->page_count_ = *known_pages;
     } else {

@@ -17,6 +17,7 @@
 
 #include <cos/shared_bytes.hpp>
 
+#include "render/handle_options.hpp"
 #include "service/mupdf_base.hpp"
 #include "render/shared_flag.hpp"
 
@@ -62,6 +63,8 @@ struct ParseBounds {
   const Flag* stop = nullptr;
 };
 
+using LayerChoice = std::shared_ptr<const std::vector<LayerVisibility>>;
+
 class MupdfDocument {
  public:
   ~MupdfDocument();
@@ -74,11 +77,13 @@ class MupdfDocument {
   // failure inside is caught as well. `fonts` is shared with the other
   // documents of the same file. The pages are counted by walking the page
   // tree (page_tree_walk.hpp) unless the count is known from an earlier
-  // document of the file.
+  // document of the file. The layers' states are set from `layers` before
+  // any page is loaded, so every page and its text are drawn with them.
   static std::unique_ptr<MupdfDocument> open(const std::shared_ptr<MupdfBase>& base, const cos::SharedBytes& bytes,
                                              const std::string* password, std::shared_ptr<FontFactsTable> fonts,
                                              const ParseBounds& bounds,
-                                             std::optional<std::uint64_t> known_pages = std::nullopt);
+                                             std::optional<std::uint64_t> known_pages = std::nullopt,
+                                             const LayerChoice& layers = nullptr);
 
   pdf_document* document() const { return doc_; }
   // The base whose clones may work in the document.

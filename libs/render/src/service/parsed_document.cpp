@@ -66,7 +66,7 @@ DocumentLease ParsedDocument::lease(const std::shared_ptr<MupdfBase>& base, cons
   // resources (memory, time) or a stop.
   const std::string* password = has_password_ ? &password_ : nullptr;
   std::unique_ptr<MupdfDocument> made =
-      MupdfDocument::open(base, bytes_, password, fonts_, ParseBounds{time_limit_, stop}, page_count_);
+      MupdfDocument::open(base, bytes_, password, fonts_, ParseBounds{time_limit_, stop}, page_count_, layers_);
   if (made) return DocumentLease(shared_from_this(), std::move(made));
   std::lock_guard lock(mutex_);
   open_ -= 1;
@@ -131,7 +131,8 @@ std::uint64_t ParsedDocument::documents_opened() {
 }
 
 std::shared_ptr<ParsedDocument> parse_document(const std::shared_ptr<MupdfBase>& base, const cos::SharedBytes& bytes,
-                                               const std::string* password, const ParseBounds& bounds) {
+                                               const std::string* password, const ParseBounds& bounds,
+                                               const LayerChoice& layers) {
   if (!base) return nullptr;
   try {
     std::shared_ptr<ParsedDocument> parsed(new ParsedDocument());
@@ -141,12 +142,14 @@ std::shared_ptr<ParsedDocument> parse_document(const std::shared_ptr<MupdfBase>&
     if (password != nullptr) parsed->password_ = *password;
     parsed->time_limit_ = bounds.time_limit;
     parsed->fonts_ = std::make_shared<FontFactsTable>();
-    std::unique_ptr<MupdfDocument> first = MupdfDocument::open(base, bytes, password, parsed->fonts_, bounds);
+    parsed->layers_ = layers;
+    std::unique_ptr<MupdfDocument> first =
+        MupdfDocument::open(base, bytes, password, parsed->fonts_, bounds, std::nullopt, layers);
     if (!first && !(bounds.stop != nullptr && bounds.stop->get())) {
       // MuPDF refuses some encrypted files that our reader opens: they are
       // shown from a decrypted copy, which every document of the parse reads.
       if (auto rewrite = decrypted_rewrite(bytes, password)) {
-        first = MupdfDocument::open(base, *rewrite, nullptr, parsed->fonts_, bounds);
+        first = MupdfDocument::open(base, *rewrite, nullptr, parsed->fonts_, bounds, std::nullopt, layers);
         if (first) {
           parsed->bytes_ = std::move(*rewrite);
           parsed->has_password_ = false;

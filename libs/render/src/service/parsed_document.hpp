@@ -69,7 +69,7 @@ class ParsedDocument : public std::enable_shared_from_this<ParsedDocument> {
  private:
   friend std::shared_ptr<ParsedDocument> parse_document(const std::shared_ptr<MupdfBase>& base,
                                                         const cos::SharedBytes& bytes, const std::string* password,
-                                                        const ParseBounds& bounds);
+                                                        const ParseBounds& bounds, const LayerChoice& layers);
   friend class DocumentLease;
   ParsedDocument() = default;
   void give_back(std::unique_ptr<MupdfDocument> document);
@@ -81,6 +81,7 @@ class ParsedDocument : public std::enable_shared_from_this<ParsedDocument> {
   bool has_password_ = false;
   std::chrono::nanoseconds time_limit_{0};
   std::shared_ptr<FontFactsTable> fonts_;
+  LayerChoice layers_;  // given to every document of the parse
   std::uint64_t page_count_ = 0;
 
   std::mutex mutex_;
@@ -91,8 +92,10 @@ class ParsedDocument : public std::enable_shared_from_this<ParsedDocument> {
 
 // Parses the bytes (in place; the parse keeps them) with the password, within
 // the bounds; none when the first document cannot be opened. Later documents
-// get the same time limit but no stop flag.
+// get the same time limit but no stop flag. Every document of the parse is
+// drawn with the same layer choice.
 std::shared_ptr<ParsedDocument> parse_document(const std::shared_ptr<MupdfBase>& base, const cos::SharedBytes& bytes,
-                                               const std::string* password, const ParseBounds& bounds = {});
+                                               const std::string* password, const ParseBounds& bounds = {},
+                                               const LayerChoice& layers = nullptr);
 
 }  // namespace quill::render

@@ -30,7 +30,7 @@ struct PdfHandle::Impl {
 
   void parse() {
     parsed.reset();
-    if (context) parsed = parse_document(base, bytes, options.password.get(), ParseBounds{job_time_limit, nullptr});
+    if (context) parsed = parse_document(base, bytes, options.password.get(), ParseBounds{job_time_limit, nullptr}, options.layers);
   }
 };
 

@@ -229,7 +229,7 @@ class Worker {
   std::shared_ptr<ParsedDocument> parse() {
     if (!base_) return nullptr;
     const ParseBounds bounds{std::chrono::nanoseconds(a_.pool->parse_time_limit.load()), a_.stop.get()};
-    return parse_document(base_, a_.bytes, a_.options.password.get(), bounds);
+    return parse_document(base_, a_.bytes, a_.options.password.get(), bounds, a_.options.layers);
   }
 
   // With no job: sleeps on the doorbell; false ends the thread. While the
