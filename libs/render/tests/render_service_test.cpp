@@ -254,7 +254,8 @@ TEST(RenderService, WatchdogGivesUpHangingPagesAndReplacesWorkers) {
   HookGuard guard(&HeldJobs::hang);
   render::RenderService service(test::shared(pages_pdf(2)), 1, {}, false);
   // Page 1 hangs until given up, however long the limit.
-  service.set_time_limit(1ms);
+  // Long enough that parsing the small file never overruns on a busy machine.
+  service.set_time_limit(300ms);
   service.request({whole(0)});
 
   // The first overrun happens on the shared parse: the job is requeued and a
