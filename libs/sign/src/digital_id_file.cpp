@@ -36,6 +36,21 @@ struct BagEntry {
   std::optional<std::string> friendly_name;
 };
 
+// Every certificate bag's certificate, in order, with the bag it came from;
+// other bags and certificates that don't read are passed over.
+struct Parsed {
+  Certificate certificate;
+  const BagEntry* entry;
+};
+std::vector<Parsed> certificate_bag_certificates(const std::vector<BagEntry>& bags) {
+  std::vector<Parsed> certificates;
+  for (const auto& bag : bags) {
+    if (bag.is_key) continue;
+    if (auto c = parse_certificate(bag.bytes.view())) certificates.push_back({std::move(*c), &bag});
+  }
+  return certificates;
+}
+
 struct Walk {
   std::string_view password;
   std::uint64_t budget = PKCS12_ROUND_BUDGET;
@@ -241,15 +256,7 @@ Result<DigitalId> read_digital_id_file(ByteView input, std::string_view password
   auto key = read_private_key(key_entry->bytes.view());
   if (!key) return fail(key);
 
-  struct Parsed {
-    Certificate certificate;
-    const BagEntry* entry;
-  };
-  std::vector<Parsed> certificates;
-  for (const auto& e : walk.entries) {
-    if (e.is_key) continue;
-    if (auto c = parse_certificate(e.bytes.view())) certificates.push_back({std::move(*c), &e});
-  }
+  auto certificates = certificate_bag_certificates(walk.entries);
   auto chosen = certificates.end();
   if (key_entry->local_key_id)
     chosen = std::find_if(certificates.begin(), certificates.end(),
