@@ -1,6 +1,7 @@
 #include "create/convert_to_pdf.hpp"
 
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 #include <png.h>
 
 #include <cstdio>
@@ -29,6 +30,32 @@ std::vector<std::uint8_t> png_of(std::uint32_t width, std::uint32_t height) {
   std::vector<std::uint8_t> out(size);
   EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr));
   out.resize(size);
+  return out;
+}
+
+std::vector<std::uint8_t> jpeg_of(std::uint32_t width, std::uint32_t height) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr error{};
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = width;
+  info.image_height = height;
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<std::uint8_t> row(width * 3, 90);
+  while (info.next_scanline < height) {
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  std::vector<std::uint8_t> out(buffer, buffer + size);
+  jpeg_destroy_compress(&info);
+  std::free(buffer);
   return out;
 }
 
@@ -66,7 +93,7 @@ int pages_of(const cos::Buffer& bytes) {
 }
 
 TEST(ConvertToPdf, OnePagePerPicture) {
-  const auto a = png_of(40, 20), b = png_of(8, 8);
+  const auto a = png_of(40, 20), b = jpeg_of(16, 8);
   const std::span<const std::uint8_t> pictures[] = {a, b};
   auto pdf = images_to_pdf(pictures);
   ASSERT_TRUE(pdf) << pdf.error().message();
@@ -74,6 +101,13 @@ TEST(ConvertToPdf, OnePagePerPicture) {
   if (have("pdfinfo")) {
     Written file(*pdf);
     EXPECT_NE(file.run("pdfinfo").find("30 x 15 pts"), std::string::npos) << file.run("pdfinfo");
+  }
+  if (have("pdfimages")) {
+    // The JPEG goes in as it is, not decoded and compressed again.
+    Written file(*pdf);
+    const std::string list = file.run("pdfimages -list");
+    EXPECT_NE(list.find("jpeg"), std::string::npos) << list;
+    EXPECT_NE(list.find("16     8"), std::string::npos) << list;
   }
 }
 
