@@ -63,4 +63,6 @@ std::optional<FileWatchKey> file_watch_key(const App& app, std::uint64_t documen
   return key;
 }
 
+std::string print_error_text(print::PrintError error) { return error.message(); }
+
 }  // namespace quill::ui::frame

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include <cos/utf8.hpp>
+#include <create/convert_to_pdf.hpp>
 #include <create/input_kind.hpp>
 #include <paths/path_check.hpp>
 
@@ -93,11 +94,10 @@ OpenOutcome App::open_path(const std::string& path, std::optional<std::string> c
 
 std::expected<void, std::string> App::convert_input_to_pdf(const std::string& name, const cos::BufferPtr& bytes,
                                                            bool activate) {
-  (void)activate;
-  const auto kind = create::detect_input_kind(name, *bytes);
-  if (kind == create::InputKind::Image || kind == create::InputKind::Text)
-    return std::unexpected(fmt::format("turning {} into a PDF is not available in this version", stem_pdf_name(name)));
-  return std::unexpected(std::string("the file is not a PDF, a picture or a text file"));
+  auto converted = create::convert_input_to_pdf(name, *bytes);
+  if (!converted) return std::unexpected(converted.error().message());
+  auto buffer = std::make_shared<const cos::Buffer>(std::move(*converted));
+  return open_bytes_now(stem_pdf_name(name), std::nullopt, std::move(buffer), std::nullopt, activate);
 }
 
 std::expected<void, std::string> App::open_bytes(const std::string& name, std::optional<std::string> path,

@@ -93,6 +93,38 @@ TEST_F(OpenRequests, BeforeAndAfterTheFirstFrameEachFileBecomesATab) {
   EXPECT_TRUE(app.status.text.empty()) << app.status.text;
 }
 
+TEST_F(OpenRequests, PicturesAndTextOpenAsConvertedPdfs) {
+  // One grey pixel.
+  static constexpr unsigned char kPixel[] = {
+      0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+      0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00, 0x00, 0x90, 0x77, 0x53, 0xde, 0x00, 0x00, 0x00,
+      0x0c, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xff, 0xff, 0x3f, 0x00, 0x05, 0xfe, 0x02, 0xfe, 0x0d,
+      0xef, 0x46, 0xb8, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+  const fs::path picture = tmp.path / "photo.png";
+  write_all(picture, std::string(reinterpret_cast<const char*>(kPixel), sizeof kPixel));
+  const fs::path notes = tmp.path / "notes.txt";
+  write_all(notes, "first line\nsecond line\n");
+  const fs::path junk = tmp.path / "junk.bin";
+  write_all(junk, "nothing to see");
+
+  App early;
+  EXPECT_EQ(early.open_path(picture.string()), OpenOutcome::Opened);
+  ASSERT_EQ(early.tabs.size(), 1u) << early.status.text;
+  EXPECT_EQ(early.active_document()->name, "photo.pdf");
+  EXPECT_EQ(early.tabs[0].page_count, 1u);
+
+  DrawnApp drawn;
+  App& app = drawn.app;
+  app.open_path(notes.string());
+  settle(app);
+  ASSERT_EQ(app.tabs.size(), 1u) << app.status.text;
+  EXPECT_EQ(app.active_document()->name, "notes.pdf");
+  app.open_path(junk.string());
+  settle(app);
+  EXPECT_EQ(app.tabs.size(), 1u);
+  EXPECT_TRUE(app.status.text.starts_with("Couldn't open junk.bin: ")) << app.status.text;
+}
+
 TEST_F(OpenRequests, TheSameFileIsActivatedNotOpenedTwice) {
   fs::create_directories(tmp.path / "d");
   fs::path a = tmp.path / "d" / "a.pdf";

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <organize/initial_view.hpp>
+
 #include "test_files.hpp"
 #include "ui/app.hpp"
 #include "ui/files/path_compare.hpp"
@@ -275,6 +277,32 @@ TEST_F(InitialViews, LayoutZoomPageAndPanel) {
   EXPECT_EQ(background.active_tab, 0u);
   EXPECT_EQ(background.tabs[1].current_page, 0u);
   EXPECT_FALSE(background.right_panel);  // the page mode counts only for the active tab
+}
+
+TEST_F(InitialViews, ReadFromTheCatalogueWhenNotGiven) {
+  engine::OpenDocument opened = document();
+  ASSERT_TRUE(opened.document);
+  organize::InitialView asked;
+  asked.page_layout = organize::PageLayout::TwoPageLeft;
+  asked.page_mode = organize::PageMode::UseOutlines;
+  asked.page = 1;
+  asked.zoom = organize::OpenZoom::percentage(200);
+  ASSERT_TRUE(organize::set_initial_view(*opened.document, asked));
+  App app;
+  ASSERT_TRUE(app.install_document(std::move(opened), true));
+  const DocTab& tab = app.tabs[0];
+  EXPECT_TRUE(tab.two_page && !tab.continuous && !tab.cover_page);
+  EXPECT_FLOAT_EQ(tab.zoom, 2.0f);
+  EXPECT_EQ(tab.current_page, 1u);
+  EXPECT_EQ(app.right_panel, PanelKind::Bookmarks);
+
+  // A catalogue that says nothing leaves the tab at the defaults.
+  EXPECT_FALSE(tab_initial_view(organize::InitialView{}).layout);
+  EXPECT_FALSE(tab_initial_view(organize::InitialView{}).page_mode);
+  EXPECT_FALSE(tab_initial_view(organize::InitialView{}).open_action);
+  organize::InitialView fit;
+  fit.zoom.kind = organize::OpenZoom::Kind::FitVisible;
+  EXPECT_EQ(tab_initial_view(fit).open_action->zoom, OpenActionView::Zoom::OtherFit);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "ui/pickers/picker.hpp"
 #include "ui/tabs/doc_tab.hpp"
 #include "ui/tabs/initial_view.hpp"
+#include "ui/tabs/page_clipboard.hpp"
 #include "ui/shell/application.hpp"
 #include "ui/view/view_host.hpp"
 
@@ -104,6 +105,7 @@ namespace dialog_kind {
 inline constexpr std::uint8_t Split = 20;
 inline constexpr std::uint8_t OverwriteChanged = 21;
 inline constexpr std::uint8_t Recovery = 22;  // "Recover unsaved documents?"
+inline constexpr std::uint8_t Extract = 23;
 }  // namespace dialog_kind
 
 inline constexpr std::size_t kMaxRecentFiles = 12;
@@ -216,6 +218,8 @@ class App final : public shell::Application {
   std::optional<std::string> startup_notice;
   StatusLine status;
   std::optional<DialogState> open_dialog;
+  std::string extract_file_name;  // the Extract dialog's file-name text
+  std::optional<PageClipboard> page_clipboard;
 
   // ---- Opening documents ----
   open::OpenState opens;
@@ -230,6 +234,13 @@ class App final : public shell::Application {
   std::shared_ptr<RequestQueue<BytesOpenRequest>> background_open_requests =
       std::make_shared<RequestQueue<BytesOpenRequest>>();
   std::shared_ptr<RequestQueue<OpenFailure>> open_failures = std::make_shared<RequestQueue<OpenFailure>>();
+
+  // Dialogs of the page menu for the active tab ("Open a document first"
+  // without one). The insertion goes before `insert_position`, or at the end.
+  void choose_insert_file();
+  void choose_insert_file_at(std::uint32_t page);
+  void choose_replacement_file();
+  void open_extract_dialog();
 
   // ---- File dialogs ----
   pickers::BusyFlag picker_open = std::make_shared<std::atomic<bool>>(false);
@@ -295,7 +306,7 @@ class App final : public shell::Application {
   bool finish_pending_edits(std::uint64_t document_id);
   void close_tab(std::size_t index);
   // Adds an opened document to the session and shows it in a new tab.
-  // `initial_view` is what the document's catalogue asks for, when it says.
+  // `initial_view`, when given, stands in for what the catalogue asks for.
   std::expected<void, std::string> install_document(engine::OpenDocument document, bool activate,
                                                     std::optional<InitialView> initial_view = std::nullopt);
   // Saves, then runs the follow-up once; true only when the save took place

@@ -15,6 +15,7 @@
 
 #include "ui/background_work.hpp"
 #include "ui/files/file_stamp.hpp"
+#include "ui/print/print_error.hpp"
 #include "ui/tabs/doc_tab.hpp"
 
 namespace quill::ui {
@@ -55,5 +56,8 @@ struct FileWatchKey {
 };
 // None for a document without a file path.
 std::optional<FileWatchKey> file_watch_key(const App& app, std::uint64_t document_id);
+
+// The error's display text, for start-up options whose value is a page range.
+std::string print_error_text(print::PrintError error);
 
 }  // namespace quill::ui::frame

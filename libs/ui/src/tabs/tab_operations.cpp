@@ -7,6 +7,8 @@
 #include <cctype>
 #include <exception>
 
+#include <organize/initial_view.hpp>
+
 #include "platform/log.hpp"
 #include "ui/app.hpp"
 #include "ui/files/path_compare.hpp"
@@ -151,6 +153,7 @@ std::expected<void, std::string> App::install_document(engine::OpenDocument docu
   const std::optional<std::string> path = document.path;
   const std::string name = document.name;
   const std::uint64_t size = document.file_bytes ? document.file_bytes->size() : 0;
+  if (!initial_view && document.document) initial_view = tab_initial_view(organize::read_initial_view(*document.document));
   session.documents.push_back(std::move(document));
 
   if (activate && !right_panel && !right_panel_closed && start_mode.value_or(default_mode) != WorkspaceMode::Read) {
@@ -170,8 +173,6 @@ std::expected<void, std::string> App::install_document(engine::OpenDocument docu
   tab.page_gaps = default_page_gaps;
   tabs.push_back(std::move(tab));
   if (activate) active_tab = tabs.size() - 1;
-  // Reading the initial view from the catalogue belongs to the page
-  // organisation library; callers pass what it found.
   if (initial_view) apply_initial_view(*initial_view);
 
   if (path) {
@@ -268,10 +269,14 @@ void App::run_tab_action() {
     tab->camera_outline.reset();
   };
   switch (action.kind) {
-    case 0: tab->insert_position.reset(); break;
-    case 1: tab->insert_position = action.page; break;
+    case 0: choose_insert_file(); break;
+    case 1: choose_insert_file_at(action.page); break;
+    case 2: choose_replacement_file(); break;
     case 3: save_tab(*active_tab, false); break;
+    case 4: open_extract_dialog(); break;
     case 5: open_dialog = DialogState{dialog_kind::Split, 0}; break;
+    case 6: editing::copy_pages(*this, action.flag != 0); break;
+    case 7: editing::paste_pages(*this); break;
     case 9: end_camera(); break;
     case 10:
       if (tab->camera_session) {
@@ -291,8 +296,7 @@ void App::run_tab_action() {
       run_command_guarded(action.command);
       break;
     default:
-      // Inserting and replacing from a chosen file, extracting, the page
-      // clipboard and camera enhancement come with their own tools.
+      // Camera enhancement comes with its own tool.
       log::debug("brightfolio", "tab action {} has no handler yet", action.kind);
       break;
   }

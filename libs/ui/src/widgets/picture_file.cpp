@@ -8,7 +8,7 @@
 
 namespace quill::ui::widgets {
 
-std::expected<std::vector<std::uint8_t>, std::string> read_picture_file(int fd) {
+std::expected<std::vector<std::uint8_t>, std::string> read_picture_bytes(int fd) {
   std::vector<std::uint8_t> bytes;
   std::optional<std::string> error;
   std::uint8_t buffer[65536];
@@ -26,6 +26,12 @@ std::expected<std::vector<std::uint8_t>, std::string> read_picture_file(int fd) 
   ::close(fd);
   if (error) return std::unexpected(*error);
   return bytes;
+}
+
+std::expected<engine::DecodedPicture, engine::CaptureError> read_picture_file(int fd) {
+  auto bytes = read_picture_bytes(fd);
+  if (!bytes) return std::unexpected(engine::CaptureError{engine::CaptureError::Read{bytes.error()}});
+  return engine::decode_picture(*bytes);
 }
 
 }  // namespace quill::ui::widgets

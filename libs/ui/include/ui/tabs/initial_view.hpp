@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <optional>
 
+namespace quill::organize {
+struct InitialView;
+}
+
 namespace quill::ui {
 
 enum class PageLayout : std::uint8_t { SinglePage, OneColumn, TwoPageLeft, TwoColumnLeft, TwoPageRight, TwoColumnRight };
@@ -23,5 +27,9 @@ struct InitialView {
   std::optional<PageMode> page_mode;
   std::optional<OpenActionView> open_action;
 };
+
+// The tab's form of what the catalogue says; settings it leaves at their
+// defaults stay unset, so the tab keeps its own.
+InitialView tab_initial_view(const organize::InitialView& catalogue);
 
 }  // namespace quill::ui
