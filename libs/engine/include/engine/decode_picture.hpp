@@ -13,8 +13,6 @@
 namespace quill::engine {
 
 inline constexpr std::size_t kMaxPictureBytes = 4 * 1024 * 1024;
-inline constexpr std::uint32_t kMaxPictureSide = 8192;
-inline constexpr std::uint64_t kMaxPicturePixels = 32ull * 1000 * 1000;
 
 struct DecodedPicture {
   std::uint32_t width = 0;
@@ -22,7 +20,8 @@ struct DecodedPicture {
   std::vector<std::uint8_t> rgba;  // width × height × 4, rows top to bottom
 };
 
-// PNG or JPEG; larger input, larger pictures and other types are refused.
+// PNG or JPEG through the picture intake's decoders and their limits; larger
+// input, larger pictures and other types are refused.
 std::expected<DecodedPicture, CaptureError> decode_picture(std::span<const std::uint8_t> bytes);
 
 }  // namespace quill::engine
