@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include <annot/smooth_ink.hpp>
 #include <cos/utf8.hpp>
 #include <fmt/format.h>
 #include <fonts/builtin_faces.hpp>
@@ -57,19 +58,17 @@ struct Box {
   }
 };
 
-// Catmull-Rom through the points with factor 1/6, ends clamped: for each
-// segment the two control points and the end point.
+// The smoothed stroke as in ink comments: for each segment the two control
+// points and the end point.
 std::vector<GraphicPoint> smooth_points(const std::vector<GraphicPoint>& points) {
+  std::vector<annot::Point> stroke;
+  stroke.reserve(points.size());
+  for (const GraphicPoint& p : points) stroke.push_back({p.x, p.y});
   std::vector<GraphicPoint> out;
-  const std::size_t n = points.size();
-  for (std::size_t i = 0; i + 1 < n; ++i) {
-    const GraphicPoint& p0 = points[i == 0 ? 0 : i - 1];
-    const GraphicPoint& p1 = points[i];
-    const GraphicPoint& p2 = points[i + 1];
-    const GraphicPoint& p3 = points[std::min(i + 2, n - 1)];
-    out.push_back({p1.x + (p2.x - p0.x) / 6, p1.y + (p2.y - p0.y) / 6});
-    out.push_back({p2.x - (p3.x - p1.x) / 6, p2.y - (p3.y - p1.y) / 6});
-    out.push_back(p2);
+  for (const annot::InkSegment& s : annot::smooth_ink_points(stroke)) {
+    out.push_back({s.control1.x, s.control1.y});
+    out.push_back({s.control2.x, s.control2.y});
+    out.push_back({s.end.x, s.end.y});
   }
   return out;
 }
