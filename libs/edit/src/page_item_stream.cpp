@@ -2,28 +2,10 @@
 
 #include <vector>
 
+#include <fonts/standard_font_dictionary.hpp>
 #include <measure/page_list.hpp>
 
 namespace quill::edit {
-
-namespace {
-
-cos::Dictionary* mutable_dictionary(cos::Object& object) {
-  if (cos::Dictionary* dict = object.as_dictionary_mut()) return dict;
-  if (cos::Stream* stream = object.as_stream_mut()) return &stream->dict;
-  return nullptr;
-}
-
-cos::Dictionary standard_font(std::string_view base) {
-  cos::Dictionary font;
-  font.set("Type", cos::Object::new_name("Font"));
-  font.set("Subtype", cos::Object::new_name("Type1"));
-  font.set("BaseFont", cos::Object::new_name(base));
-  font.set("Encoding", cos::Object::new_name("WinAnsiEncoding"));
-  return font;
-}
-
-}  // namespace
 
 std::expected<cos::ObjectId, Error> add_page_item_stream(cos::Document& document, std::size_t page_index,
                                                          std::string_view kind, std::string_view bytes) {
@@ -31,7 +13,7 @@ std::expected<cos::ObjectId, Error> add_page_item_stream(cos::Document& document
   if (page_index >= pages.size()) return std::unexpected(Error::page_missing(page_index + 1));
   const cos::ObjectId page_id = pages[page_index].id;
   cos::Object page = document.get_object(page_id.number)->clone();
-  cos::Dictionary* dict = mutable_dictionary(page);
+  cos::Dictionary* dict = page.dictionary_or_stream_dict_mut();
   if (dict == nullptr) return std::unexpected(Error::cos(cos::Error::not_a_dictionary(page_id)));
 
   cos::Dictionary stream_dict;
@@ -67,9 +49,9 @@ std::expected<cos::ObjectId, Error> add_page_item_stream(cos::Document& document
   cos::Dictionary fonts;
   if (const cos::Object* entry = resources.get("Font"))
     if (auto resolved = document.get_dictionary(*entry)) fonts = *resolved;
-  fonts.set("BFHelv", cos::Object(standard_font("Helvetica")));
-  fonts.set("BFTimes", cos::Object(standard_font("Times-Roman")));
-  fonts.set("BFCour", cos::Object(standard_font("Courier")));
+  fonts.set("BFHelv", cos::Object(fonts::standard_font_dictionary("Helvetica")));
+  fonts.set("BFTimes", cos::Object(fonts::standard_font_dictionary("Times-Roman")));
+  fonts.set("BFCour", cos::Object(fonts::standard_font_dictionary("Courier")));
   resources.set("Font", cos::Object(std::move(fonts)));
   dict->set("Resources", cos::Object(std::move(resources)));
   document.set_object(page_id.number, page_id.generation, std::move(page));

@@ -11,12 +11,6 @@ namespace quill::forms {
 
 namespace {
 
-cos::Dictionary* mutable_dictionary(cos::Object& object) {
-  if (cos::Dictionary* dict = object.as_dictionary_mut()) return dict;
-  if (cos::Stream* stream = object.as_stream_mut()) return &stream->dict;
-  return nullptr;
-}
-
 // An array entry, resolved, without `drop`; none when nothing went.
 std::optional<cos::Array> array_without(const cos::Document& document, const cos::Dictionary& dict,
                                         std::string_view key, const std::vector<cos::ObjectId>& drop) {
@@ -41,7 +35,7 @@ std::optional<cos::Array> array_without(const cos::Document& document, const cos
 std::expected<void, cos::Error> set_entry(cos::Document& document, cos::ObjectId id, std::string_view key,
                                           cos::Object value) {
   cos::Object copy = document.get_object(id.number)->clone();
-  cos::Dictionary* dict = mutable_dictionary(copy);
+  cos::Dictionary* dict = copy.dictionary_or_stream_dict_mut();
   if (dict == nullptr) return std::unexpected(cos::Error::not_a_dictionary(id));
   dict->set(key, std::move(value));
   document.set_object(id.number, id.generation, std::move(copy));
@@ -97,7 +91,7 @@ std::expected<void, FormError> delete_field(cos::Document& document, std::string
   if (!any) return {};
   if (const auto id = acroform_entry->as_reference()) {
     cos::Object copy = acroform_object->clone();
-    if (cos::Dictionary* target = mutable_dictionary(copy)) *target = std::move(changed);
+    if (cos::Dictionary* target = copy.dictionary_or_stream_dict_mut()) *target = std::move(changed);
     document.set_object(id->number, id->generation, std::move(copy));
   } else if (auto set = set_entry(document, *root, "AcroForm", cos::Object(std::move(changed))); !set) {
     return std::unexpected(FormError::cos(set.error()));

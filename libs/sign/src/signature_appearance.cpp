@@ -10,6 +10,7 @@
 #include <fonts/builtin_faces.hpp>
 #include <fonts/font_coverage.hpp>
 #include <fonts/line_wrap.hpp>
+#include <fonts/standard_font_dictionary.hpp>
 #include <fonts/loaded_font.hpp>
 #include <fonts/text_width.hpp>
 #include <fonts/type0_writer.hpp>
@@ -290,12 +291,7 @@ Result<cos::Stream> build_signature_appearance(cos::Document& document, const st
     inter_font = fonts::load_pdf_font(document, *font_dict);
     font_name = *key;
   } else {
-    cos::Dictionary helv;
-    helv.set("Type", cos::Object::new_name("Font"));
-    helv.set("Subtype", cos::Object::new_name("Type1"));
-    helv.set("BaseFont", cos::Object::new_name("Helvetica"));
-    helv.set("Encoding", cos::Object::new_name("WinAnsiEncoding"));
-    font_resources.set("Helv", cos::Object(std::move(helv)));
+    font_resources.set("Helv", cos::Object(fonts::standard_font_dictionary("Helvetica")));
   }
 
   std::string content;

@@ -2,16 +2,6 @@
 
 namespace quill::xfa {
 
-namespace {
-
-cos::Dictionary* mutable_dictionary(cos::Object& object) {
-  if (cos::Dictionary* dict = object.as_dictionary_mut()) return dict;
-  if (cos::Stream* stream = object.as_stream_mut()) return &stream->dict;
-  return nullptr;
-}
-
-}  // namespace
-
 XfaState detect_xfa_state(const cos::Document& document) {
   const auto root = document.root_reference();
   if (!root) return XfaState::None;
@@ -33,14 +23,14 @@ std::expected<void, XfaError> convert_document(cos::Document& document) {
   if (state == XfaState::Dynamic) return std::unexpected(XfaError{XfaError::Kind::DynamicForm});
   const cos::ObjectId root = *document.root_reference();
   cos::Object catalog = document.get_object(root.number)->clone();
-  cos::Dictionary* catalog_dict = mutable_dictionary(catalog);
+  cos::Dictionary* catalog_dict = catalog.dictionary_or_stream_dict_mut();
   // detect_xfa_state found an XFA entry, so the catalog is a dictionary.
   if (catalog_dict == nullptr) return {};
   const cos::Object acroform_entry = *catalog_dict->get("AcroForm");
   catalog_dict->remove("NeedsRendering");
   if (const auto id = acroform_entry.as_reference()) {
     cos::Object acroform = document.get_object(id->number)->clone();
-    if (cos::Dictionary* dict = mutable_dictionary(acroform)) {
+    if (cos::Dictionary* dict = acroform.dictionary_or_stream_dict_mut()) {
       dict->remove("XFA");
       document.set_object(id->number, id->generation, std::move(acroform));
     }
