@@ -3,6 +3,7 @@
 #include <array>
 
 #include <cos/utf8.hpp>
+#include <fonts/standard_font_dictionary.hpp>
 
 namespace quill::annot {
 
@@ -89,12 +90,7 @@ std::optional<std::vector<std::uint8_t>> line_endings_of(const cos::Dictionary& 
 }
 
 cos::Object standard_font_dictionary(std::string_view base_font) {
-  cos::Dictionary font;
-  font.set("Type", cos::Object::new_name("Font"));
-  font.set("Subtype", cos::Object::new_name("Type1"));
-  font.set("BaseFont", cos::Object::new_name(base_font));
-  font.set("Encoding", cos::Object::new_name("WinAnsiEncoding"));
-  return cos::Object(std::move(font));
+  return cos::Object(fonts::standard_font_dictionary(base_font));
 }
 
 std::string name_text(std::string_view bytes) { return cos::utf8::lossy(bytes); }

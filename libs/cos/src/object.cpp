@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -36,6 +37,10 @@ const Dictionary* Object::dictionary_or_stream_dict() const {
   if (auto* d = std::get_if<Dictionary>(&v_)) return d;
   if (auto* s = std::get_if<Stream>(&v_)) return &s->dict;
   return nullptr;
+}
+
+Dictionary* Object::dictionary_or_stream_dict_mut() {
+  return const_cast<Dictionary*>(std::as_const(*this).dictionary_or_stream_dict());
 }
 
 bool Object::is_name(std::string_view bytes) const {

@@ -10,12 +10,14 @@
 
 #include <cos/utf8.hpp>
 #include <edit/join_with_offsets.hpp>
+#include <edit/page_item_stream.hpp>
 #include <fonts/undrawn_char.hpp>
 #include <fonts/win_ansi.hpp>
+#include <forms/delete_field.hpp>
 #include <forms/form_model.hpp>
 #include <measure/page_list.hpp>
+#include <xfa/conversion.hpp>
 
-#include "neighbours.hpp"
 #include "redact/limits.hpp"
 #include "redact/local_resources.hpp"
 #include "redact/marked_content.hpp"
@@ -360,8 +362,9 @@ std::expected<ApplyReport, RedactError> apply_redactions(cos::Document& document
   }
   // A dynamic XFA form can't be converted, and its datasets would keep what
   // lies under the marks: refuse before anything changes.
-  if (neighbours::detect_xfa_state(document) == neighbours::XfaState::Dynamic)
-    return std::unexpected(RedactError{RedactError::Edit{edit::Error::text("this dynamic XFA form can't be converted yet")}});
+  if (xfa::detect_xfa_state(document) == xfa::XfaState::Dynamic)
+    return std::unexpected(
+        RedactError{RedactError::Edit{edit_error_from_xfa(xfa::XfaError{xfa::XfaError::Kind::DynamicForm})}});
 
   // From here on the document changes.
   ApplyReport report;
@@ -389,7 +392,7 @@ std::expected<ApplyReport, RedactError> apply_redactions(cos::Document& document
   for (const std::string& name : removals.fields) {
     const forms::FormModel model = forms::build_form_model(document);
     if (forms::find_field(model, name) == nullptr) continue;
-    if (auto deleted = neighbours::delete_field(document, name); !deleted)
+    if (auto deleted = forms::delete_field(document, name); !deleted)
       return std::unexpected(RedactError{RedactError::Forms{deleted.error()}});
     ++report.fields_removed;
   }
@@ -402,14 +405,14 @@ std::expected<ApplyReport, RedactError> apply_redactions(cos::Document& document
   if (!untagged) return std::unexpected(untagged.error());
   report.tags_cleaned += *untagged;
 
-  if (neighbours::detect_xfa_state(document) != neighbours::XfaState::None) {
-    if (auto converted = neighbours::convert_xfa(document); !converted)
-      return std::unexpected(RedactError{RedactError::Edit{converted.error()}});
+  if (xfa::detect_xfa_state(document) != xfa::XfaState::None) {
+    if (auto converted = xfa::convert_document(document); !converted)
+      return std::unexpected(RedactError{RedactError::Edit{edit_error_from_xfa(converted.error())}});
   }
 
   for (const OverlayContent& overlay : overlays) {
     if (overlay.bytes.empty()) continue;
-    auto added = neighbours::add_page_item_stream(document, overlay.page, "Redaction", overlay.bytes);
+    auto added = edit::add_page_item_stream(document, overlay.page, "Redaction", overlay.bytes);
     if (!added) return std::unexpected(RedactError{RedactError::Edit{added.error()}});
     report.overlay_streams.push_back(*added);
   }

@@ -6,11 +6,11 @@
 #include <limits>
 #include <string_view>
 
+#include <cos/array_numbers.hpp>
 #include <cos/text_string.hpp>
 #include <cos/utf8.hpp>
 #include <measure/page_list.hpp>
 
-#include "number_form.hpp"
 #include "redact/page_content.hpp"
 
 namespace quill::redact {
@@ -109,7 +109,7 @@ std::vector<Rect> quad_point_areas(const cos::Document& document, const cos::Obj
   const cos::ObjectPtr resolved = document.resolve(*value);
   const cos::Array* array = resolved->as_array();
   if (array == nullptr) return areas;
-  const std::vector<double> numbers = array_numbers(*array);
+  const std::vector<double> numbers = cos::array_numbers(*array);
   constexpr double lowest = std::numeric_limits<double>::lowest();
   constexpr double highest = std::numeric_limits<double>::max();
   for (std::size_t group = 0; group + 8 <= numbers.size(); group += 8) {
@@ -136,7 +136,7 @@ std::optional<Colour> interior_colour(const cos::Document& document, const cos::
   const cos::ObjectPtr resolved = document.resolve(*value);
   const cos::Array* array = resolved->as_array();
   if (array == nullptr) return std::nullopt;
-  const std::vector<double> n = array_numbers(*array);
+  const std::vector<double> n = cos::array_numbers(*array);
   switch (n.size()) {
     case 1:
       return Colour{n[0], n[0], n[0]};

@@ -16,12 +16,4 @@ inline cos::Object number_form(double value) {
   return cos::Object(std::round(value * 10000) / 10000);
 }
 
-// Integer and Real elements, in order; everything else skipped.
-inline std::vector<double> array_numbers(const cos::Array& array) {
-  std::vector<double> numbers;
-  for (const cos::Object& element : array)
-    if (const auto value = element.as_number()) numbers.push_back(*value);
-  return numbers;
-}
-
 }  // namespace quill::redact

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <limits>
 
+#include <annot/smooth_ink.hpp>
 #include <cos/utf8.hpp>
 #include <fmt/format.h>
 #include <fonts/builtin_faces.hpp>
 #include <fonts/font_coverage.hpp>
 #include <fonts/line_wrap.hpp>
+#include <fonts/standard_font_dictionary.hpp>
 #include <fonts/loaded_font.hpp>
 #include <fonts/text_width.hpp>
 #include <fonts/type0_writer.hpp>
@@ -57,19 +59,17 @@ struct Box {
   }
 };
 
-// Catmull-Rom through the points with factor 1/6, ends clamped: for each
-// segment the two control points and the end point.
+// The smoothed stroke as in ink comments: for each segment the two control
+// points and the end point.
 std::vector<GraphicPoint> smooth_points(const std::vector<GraphicPoint>& points) {
+  std::vector<annot::Point> stroke;
+  stroke.reserve(points.size());
+  for (const GraphicPoint& p : points) stroke.push_back({p.x, p.y});
   std::vector<GraphicPoint> out;
-  const std::size_t n = points.size();
-  for (std::size_t i = 0; i + 1 < n; ++i) {
-    const GraphicPoint& p0 = points[i == 0 ? 0 : i - 1];
-    const GraphicPoint& p1 = points[i];
-    const GraphicPoint& p2 = points[i + 1];
-    const GraphicPoint& p3 = points[std::min(i + 2, n - 1)];
-    out.push_back({p1.x + (p2.x - p0.x) / 6, p1.y + (p2.y - p0.y) / 6});
-    out.push_back({p2.x - (p3.x - p1.x) / 6, p2.y - (p3.y - p1.y) / 6});
-    out.push_back(p2);
+  for (const annot::InkSegment& s : annot::smooth_ink_points(stroke)) {
+    out.push_back({s.control1.x, s.control1.y});
+    out.push_back({s.control2.x, s.control2.y});
+    out.push_back({s.end.x, s.end.y});
   }
   return out;
 }
@@ -291,12 +291,7 @@ Result<cos::Stream> build_signature_appearance(cos::Document& document, const st
     inter_font = fonts::load_pdf_font(document, *font_dict);
     font_name = *key;
   } else {
-    cos::Dictionary helv;
-    helv.set("Type", cos::Object::new_name("Font"));
-    helv.set("Subtype", cos::Object::new_name("Type1"));
-    helv.set("BaseFont", cos::Object::new_name("Helvetica"));
-    helv.set("Encoding", cos::Object::new_name("WinAnsiEncoding"));
-    font_resources.set("Helv", cos::Object(std::move(helv)));
+    font_resources.set("Helv", cos::Object(fonts::standard_font_dictionary("Helvetica")));
   }
 
   std::string content;

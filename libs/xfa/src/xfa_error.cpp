@@ -8,6 +8,8 @@ std::string XfaError::message() const {
       return "the document is not an XFA form";
     case Kind::TemplateUnreadable:
       return "the XFA template could not be read";
+    case Kind::DynamicForm:
+      return "this dynamic XFA form can't be converted yet";
   }
   return "the XFA template could not be read";
 }

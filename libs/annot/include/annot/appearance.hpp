@@ -23,8 +23,6 @@ std::optional<cos::Stream> annot_build_appearance(const cos::Dictionary& dict);
 
 // A strict number array: every element an Integer or Real, else none.
 std::optional<std::vector<double>> number_array(const cos::Dictionary& dict, std::string_view key);
-// The Integer and Real elements, others skipped.
-std::vector<double> lenient_numbers(const cos::Array& elements);
 // /BS /W (direct dictionary, W > 0 else 0), else the third number of /Border, else 1.
 double appearance_border_width(const cos::Dictionary& dict);
 // "[...] 0 d\n" for a dashed /BS, else empty.

@@ -28,14 +28,6 @@ std::optional<std::vector<double>> number_array(const cos::Dictionary& dict, std
   return out;
 }
 
-std::vector<double> lenient_numbers(const cos::Array& elements) {
-  std::vector<double> out;
-  for (const cos::Object& element : elements) {
-    if (const auto n = element.as_number()) out.push_back(*n);
-  }
-  return out;
-}
-
 double appearance_border_width(const cos::Dictionary& dict) {
   if (const cos::Object* bs = dict.get("BS")) {
     if (const cos::Dictionary* style = bs->as_dictionary()) {

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "annot/smooth_ink.hpp"
 #include "appearance_frame.hpp"
 
 namespace quill::annot::detail {
@@ -86,14 +87,9 @@ Drawn draw_redact(Frame& f) {
 }
 
 bool append_smooth_ink(Frame& f, const std::vector<Point>& p) {
-  const std::size_t n = p.size();
-  for (std::size_t i = 0; i + 1 < n; ++i) {
-    const Point& prev = p[i == 0 ? 0 : i - 1];
-    const Point& next2 = p[i + 2 < n ? i + 2 : n - 1];
-    const Point c1{p[i].x + (p[i + 1].x - prev.x) / 6, p[i].y + (p[i + 1].y - prev.y) / 6};
-    const Point c2{p[i + 1].x - (next2.x - p[i].x) / 6, p[i + 1].y - (next2.y - p[i].y) / 6};
-    f.content += fmt::format("{} {} {} {} {} {} c\n", num(c1.x), num(c1.y), num(c2.x), num(c2.y), num(p[i + 1].x),
-                             num(p[i + 1].y));
+  for (const InkSegment& s : smooth_ink_points(p)) {
+    f.content += fmt::format("{} {} {} {} {} {} c\n", num(s.control1.x), num(s.control1.y), num(s.control2.x),
+                             num(s.control2.y), num(s.end.x), num(s.end.y));
     if (!f.spend(1)) return false;
   }
   return true;

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include <cos/array_numbers.hpp>
 #include <cos/text_string.hpp>
 
 #include "annot/building_blocks.hpp"
@@ -36,7 +37,7 @@ Drawn draw_outline(Frame& f, const cos::Array& contours) {
   for (const cos::Object& contour : contours) {
     const cos::Array* elements = contour.as_array();
     if (elements == nullptr) continue;
-    const std::vector<double> numbers = lenient_numbers(*elements);
+    const std::vector<double> numbers = cos::array_numbers(*elements);
     for (std::size_t i = 0; i + 1 < numbers.size(); i += 2) {
       f.content += fmt::format("{} {} {}\n", num(llx + w * numbers[i]), num(lly + h * numbers[i + 1]),
                                i == 0 ? "m" : "l");

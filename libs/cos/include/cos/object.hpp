@@ -200,6 +200,7 @@ class Object {
   std::optional<ObjectId> as_reference() const;
   // A dictionary, or a stream's dictionary.
   const Dictionary* dictionary_or_stream_dict() const;
+  Dictionary* dictionary_or_stream_dict_mut();
   // True for a Name with exactly these bytes.
   bool is_name(std::string_view bytes) const;
 

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include <cos/array_numbers.hpp>
 #include <fmt/format.h>
 #include <fonts/literal_string.hpp>
 
@@ -23,14 +24,6 @@ std::string fixed(double value, int decimals) {
   const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
   if (ec != std::errc()) return "0";
   return std::string(buffer, end);
-}
-
-// The Integer and Real items of an array, in order.
-std::vector<double> array_numbers(const cos::Array& items) {
-  std::vector<double> numbers;
-  for (const auto& item : items)
-    if (const auto n = item.as_number()) numbers.push_back(*n);
-  return numbers;
 }
 
 cos::Dictionary widget_entries(const cos::Document& document, const FormWidget& widget) {
@@ -90,7 +83,7 @@ ButtonAppearance push_button_appearance(const cos::Document& document, const For
     const auto* stream = object->as_stream();
     const auto bbox = stream ? detail::resolve_entry(document, stream->dict, "BBox") : detail::Resolved{};
     const auto* box = stream && bbox.object ? bbox->as_array() : nullptr;
-    const auto numbers = box ? array_numbers(*box) : std::vector<double>{};
+    const auto numbers = box ? cos::array_numbers(*box) : std::vector<double>{};
     if (numbers.size() == 4 && numbers[2] > numbers[0] && numbers[3] > numbers[1]) {
       const double bw = numbers[2] - numbers[0], bh = numbers[3] - numbers[1];
       const double sx = (w - 2) / bw;

@@ -6,6 +6,7 @@
 
 #include <cos/utf8.hpp>
 #include <fonts/literal_string.hpp>
+#include <fonts/standard_font_dictionary.hpp>
 #include <fonts/text_width.hpp>
 #include <fonts/win_ansi.hpp>
 
@@ -167,14 +168,7 @@ double AppearanceFont::text_width(std::string_view text, double size) const {
   return fonts::helvetica_text_width(text, size);
 }
 
-cos::Object helvetica_font_dictionary() {
-  cos::Dictionary font;
-  font.set("Type", cos::Object::new_name("Font"));
-  font.set("Subtype", cos::Object::new_name("Type1"));
-  font.set("BaseFont", cos::Object::new_name("Helvetica"));
-  font.set("Encoding", cos::Object::new_name("WinAnsiEncoding"));
-  return cos::Object(std::move(font));
-}
+cos::Object helvetica_font_dictionary() { return cos::Object(fonts::standard_font_dictionary("Helvetica")); }
 
 AppearanceFont standard_appearance_font() { return {helvetica_font_dictionary(), AppearanceFont::Standard{}}; }
 

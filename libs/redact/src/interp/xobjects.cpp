@@ -6,13 +6,13 @@
 #include <cmath>
 #include <limits>
 
+#include <cos/array_numbers.hpp>
 #include <edit/matrix_multiply.hpp>
 #include <fmt/format.h>
 #include <print/read_matrix.hpp>
 
 #include "content_walk.hpp"
 #include "geometry.hpp"
-#include "number_form.hpp"
 #include "redact/image_pixels.hpp"
 #include "redact/limits.hpp"
 #include "redact/optional_content.hpp"
@@ -38,7 +38,7 @@ std::optional<content::Rect> array_rect(const cos::Document& document, const cos
   const cos::ObjectPtr loaded = document.resolve(value);
   const cos::Array* array = loaded->as_array();
   if (array == nullptr) return std::nullopt;
-  const std::vector<double> numbers = array_numbers(*array);
+  const std::vector<double> numbers = cos::array_numbers(*array);
   if (numbers.size() != 4) return std::nullopt;
   auto low = [](double a, double b) { return std::isnan(b) ? a : std::min(a, b); };
   auto high = [](double a, double b) { return std::isnan(b) ? a : std::max(a, b); };

@@ -7,10 +7,11 @@
 namespace quill::xfa {
 
 struct XfaError {
-  enum class Kind : std::uint8_t { NotXfa = 0, TemplateUnreadable = 1 };
+  enum class Kind : std::uint8_t { NotXfa = 0, TemplateUnreadable = 1, DynamicForm = 2 };
   Kind kind = Kind::NotXfa;
 
-  // "the document is not an XFA form", "the XFA template could not be read".
+  // "the document is not an XFA form", "the XFA template could not be read",
+  // "this dynamic XFA form can't be converted yet".
   std::string message() const;
 };
 
