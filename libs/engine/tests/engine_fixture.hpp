@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cos/shared_bytes.hpp>
+#include <testkit/pdf_file.hpp>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,22 +22,7 @@ namespace quill::engine::test {
 // A whole file of the given objects (numbered from 1) with a classic
 // cross-reference table; the trailer's /Root is object 1.
 inline std::string assemble_pdf(const std::vector<std::string>& objects, const std::string& trailer_extra = "") {
-  std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(out.size());
-    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::size_t offset : offsets) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-    out += line;
-  }
-  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R" + trailer_extra +
-         " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-  return out;
+  return testkit::assemble_pdf(objects, "/Root 1 0 R" + trailer_extra);
 }
 
 // Three letter-size pages, each with one line of text.

@@ -1,5 +1,7 @@
 #include "sign/signature_fields.hpp"
 
+#include <testkit/pdf_file.hpp>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,24 +11,7 @@
 namespace quill::sign {
 namespace {
 
-std::string assemble(const std::vector<std::string>& objects) {
-  std::string out = "%PDF-1.7\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(out.size());
-    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::size_t offset : offsets) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-    out += line;
-  }
-  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return out;
-}
+std::string assemble(const std::vector<std::string>& objects) { return testkit::assemble_pdf(objects); }
 
 std::vector<SignatureField> fields_of(const std::string& fields_entry, const std::vector<std::string>& more) {
   std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields " + fields_entry + " >> >>",
