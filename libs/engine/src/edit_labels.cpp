@@ -1,5 +1,7 @@
 #include "engine/edit_labels.hpp"
 
+#include <cos/overloaded.hpp>
+
 #include <array>
 #include <string_view>
 
@@ -85,13 +87,6 @@ EditLabel comment_label(const op::AddComment& c) {
     default: return fixed("Add file attachment");
   }
 }
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 }  // namespace
 

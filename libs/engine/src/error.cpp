@@ -1,19 +1,10 @@
 #include "engine/error.hpp"
 
+#include <cos/overloaded.hpp>
+
 #include <fmt/format.h>
 
 namespace quill::engine {
-
-namespace {
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
-
-}  // namespace
 
 std::string Error::message() const {
   return std::visit(

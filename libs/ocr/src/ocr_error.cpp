@@ -1,19 +1,12 @@
 #include "ocr/ocr_error.hpp"
 
+#include <cos/overloaded.hpp>
+
 #include <fmt/format.h>
 
 #include "ocr/limits.hpp"
 
 namespace quill::ocr {
-namespace {
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-
-}  // namespace
-
 std::string OcrError::message() const {
   return std::visit(
       Overloaded{

@@ -1,21 +1,12 @@
 #include "organize/error.hpp"
 
+#include <cos/overloaded.hpp>
+
 #include <limits>
 
 #include <fmt/format.h>
 
 namespace quill::organize {
-
-namespace {
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
-
-}  // namespace
 
 std::string Error::message() const {
   return std::visit(

@@ -1,5 +1,7 @@
 #include "organize/outline.hpp"
 
+#include <cos/overloaded.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -14,13 +16,6 @@
 namespace quill::organize {
 
 namespace {
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 std::string path_text(std::span<const std::uint64_t> path) {
   return fmt::format("[{}]", fmt::join(path.begin(), path.end(), ", "));

@@ -1,5 +1,7 @@
 #include "ui/shell/input_log.hpp"
 
+#include <cos/overloaded.hpp>
+
 #include <GLFW/glfw3.h>
 #include <imgui.h>
 
@@ -29,15 +31,6 @@ void install_key_map(ImGuiIO& io) {
   io.KeyMap[ImGuiKey_Y] = GLFW_KEY_Y;
   io.KeyMap[ImGuiKey_Z] = GLFW_KEY_Z;
 }
-
-namespace {
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
-}  // namespace
 
 void apply_to_imgui(const InputLog& log, InputState& state, ImGuiIO& io, InputLog& carry) {
   bool pressed_this_frame[5] = {};
