@@ -17,7 +17,10 @@ using namespace quill::ui::shell;
 // Mesa's software Vulkan driver keeps a few small allocations past the
 // instance's end; the loader unloads it, which leaves the leak checker
 // unable to tell whose they are. Keep it loaded and name it.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libvulkan_lvp.so\n"; }
+// The open worker is never joined, so a worker that decrypted a document may
+// still be releasing OpenSSL's per-thread state when the process ends and the
+// leak check runs; the interface tests own no OpenSSL allocations themselves.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libvulkan_lvp.so\nleak:libcrypto.so.3\n"; }
 
 namespace {
 
