@@ -3,6 +3,7 @@
 // the test-only driver that rewrites one page under mark rectangles and
 // writes the result back as applying marks does.
 
+#include <testkit/pdf_file.hpp>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -29,25 +30,7 @@ using redact::Rect;
 
 inline std::string pdf_text(const std::map<std::uint32_t, std::string>& objects,
                             const std::string& trailer = "/Root 1 0 R") {
-  std::string out = "%PDF-1.7\n";
-  std::map<std::uint32_t, std::size_t> offsets;
-  std::uint32_t size = 1;
-  for (const auto& [number, body] : objects) {
-    offsets[number] = out.size();
-    out += fmt::format("{} 0 obj\n{}\nendobj\n", number, body);
-    size = std::max(size, number + 1);
-  }
-  const std::size_t xref = out.size();
-  out += fmt::format("xref\n0 {}\n", size);
-  for (std::uint32_t n = 0; n < size; ++n) {
-    auto it = offsets.find(n);
-    if (it == offsets.end())
-      out += fmt::format("{:010} {:05} f \n", 0, n == 0 ? 65535 : 0);
-    else
-      out += fmt::format("{:010} 00000 n \n", it->second);
-  }
-  out += fmt::format("trailer\n<< /Size {} {} >>\nstartxref\n{}\n%%EOF\n", size, trailer, xref);
-  return out;
+  return testkit::assemble_numbered_pdf(objects, trailer);
 }
 
 // A stream object's text with the right /Length.
