@@ -21,6 +21,8 @@
 #include <organize/page_operations.hpp>
 #include <organize/page_tree.hpp>
 #include <organize/transitions.hpp>
+#include <redact/apply.hpp>
+#include <redact/marks.hpp>
 
 #include "engine/load_for_use.hpp"
 #include "engine/protection.hpp"
@@ -46,7 +48,8 @@ std::string_view missing_feature(std::size_t index) {
   if (index == 55) return "PDF/A conversion";
   if (index == 58) return "form scripts";
   if (index >= 59 && index <= 75) return "page content editing";
-  if (index == 76 || index == 77 || index == 84 || index == 85) return "redaction";
+  if (index == 84) return "removing hidden information";
+  if (index == 85) return "sanitising";
   if (index >= 78 && index <= 82) return "link editing";
   if (index == 83) return "data import";
   if (index == 86) return "XFA form conversion";
@@ -222,9 +225,35 @@ std::expected<void, Error> fill_field(cos::Document& document, const op::FillFie
   return {};
 }
 
+template <class T>
+std::expected<void, Error> redacted(const std::expected<T, redact::RedactError>& result) {
+  if (!result) return std::unexpected(Error::Redact{result.error().message()});
+  return {};
+}
+
+// Applying and removing redaction marks. The streams that applying adds to
+// draw the overlays go into the context, so that the check after the edit
+// reads the page without them.
+std::optional<std::expected<void, Error>> dispatch_redaction(cos::Document& document, const EditOp& edit,
+                                                             EditContext& context) {
+  if (const auto* o = edit.get<op::ApplyRedactions>()) {
+    std::vector<std::size_t> pages;
+    if (o->pages) pages.assign(o->pages->begin(), o->pages->end());
+    auto report = redact::apply_redactions(
+        document, o->pages ? std::optional<std::span<const std::size_t>>(pages) : std::nullopt);
+    if (!report) return redacted(report);
+    context.removed_objects.clear();
+    for (const cos::ObjectId& id : report->overlay_streams) context.removed_objects.emplace_back(id.number, id.generation);
+    return std::expected<void, Error>{};
+  }
+  if (edit.get<op::RemoveRedactionMarks>()) return redacted(redact::remove_marks(document, std::nullopt));
+  return std::nullopt;
+}
+
 std::expected<void, Error> dispatch_at(cos::Document& document, const EditOp& edit, EditContext& context, int depth) {
   if (auto done = dispatch_pages(document, edit, context)) return *done;
   if (auto done = dispatch_comments(document, edit, context)) return *done;
+  if (auto done = dispatch_redaction(document, edit, context)) return *done;
   if (const auto* o = edit.get<op::FillField>()) return fill_field(document, *o);
   if (const auto* o = edit.get<op::ProtectWithPassword>()) return protect(document, *o, context);
   if (edit.get<op::RemoveSecurity>()) return remove_security(document);

@@ -102,6 +102,14 @@ std::expected<void, Error> Session::apply_edit(std::uint64_t id, EditOp op) {
                                                     edit_label(op).text, dispatched.error())));
   if (!*dispatched) return std::unexpected(dispatched->error());
 
+  if (const auto* redaction = op.get<op::ApplyRedactions>()) {
+    auto verified = guarded([&] { return verify_redaction(*record, working, *redaction, context); });
+    if (!verified)
+      return std::unexpected(Error::other(fmt::format("{} failed unexpectedly ({}); the document was not changed",
+                                                      edit_label(op).text, verified.error())));
+    if (!*verified) return std::unexpected(verified->error());
+  }
+
   if (!context.renamed_fields.empty()) working.push_warning(renamed_fields_warning(context.renamed_fields));
   EditLabel label = label_of(op, context);
 

@@ -8,6 +8,8 @@
 #include "engine/edit_context.hpp"
 #include "engine/edit_label.hpp"
 #include "engine/edit_op.hpp"
+#include "engine/error.hpp"
+#include "engine/open_document.hpp"
 
 namespace quill::engine {
 
@@ -17,5 +19,10 @@ std::string renamed_fields_warning(const std::vector<std::pair<std::string, std:
 
 // The label of the edit; a page import that renamed fields says so.
 EditLabel label_of(const EditOp& op, const EditContext& context);
+
+// Reads the applied pages back as a viewer would, without the overlays, and
+// refuses the edit when any word still lies at least half under a mark.
+std::expected<void, Error> verify_redaction(const OpenDocument& record, const cos::Document& working,
+                                            const op::ApplyRedactions& op, const EditContext& context);
 
 }  // namespace quill::engine
