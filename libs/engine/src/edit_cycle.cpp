@@ -63,7 +63,7 @@ const OpenDocument* Session::find(std::uint64_t id) const {
 
 OpenOptions Session::open_options() const {
   Now current = now(clock);
-  return {current.valid, current.seconds, scripts_off};
+  return {current.valid, current.seconds, scripts_off, trusted_certificates};
 }
 
 std::expected<void, Error> Session::apply_edit(std::uint64_t id, EditOp op) {

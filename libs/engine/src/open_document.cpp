@@ -118,8 +118,10 @@ std::expected<OpenDocument, OpenError> open_document(const OpenOptions& options,
   if (xfa_kind(record.inspection) != XfaKind::None) notices = record.inspection.notes;
   record.not_editable_reason = std::move(not_editable);
 
-  record.signatures =
-      std::make_shared<const SignatureList>(document ? sign::signature_fields(*document) : SignatureList{});
+  record.trusted_certificates = options.trusted_certificates;
+  record.signatures = document ? checked_signatures(*document, record.file_bytes, record.trusted_certificates.get(),
+                                                    *record.verification_cache)
+                               : std::make_shared<const SignatureList>();
 
   // What the render service draws, and the service.
   {

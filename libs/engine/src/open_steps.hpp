@@ -29,6 +29,12 @@ void recover_page_tree(std::optional<cos::Document>& document, render::DocumentI
                        const std::optional<std::string>& load_password,
                        const std::optional<std::string>& modification_date);
 
+// The verdicts of the document's signatures against the bytes it was loaded
+// from; never fails.
+std::shared_ptr<const SignatureList> checked_signatures(const cos::Document& document, const cos::BufferPtr& bytes,
+                                                        const TrustedCertificates* trusted,
+                                                        sign::VerificationCache& cache);
+
 // The form model of the record, from its document.
 void build_form_state(OpenDocument& record, const cos::Document& document);
 // The warning for fields read from the page annotations only.

@@ -4,6 +4,7 @@
 #include <cos/writer.hpp>
 #include <organize/page_tree.hpp>
 #include <render/inspect_document.hpp>
+#include <sign/signature_fields.hpp>
 
 #include "failure_guard.hpp"
 #include "open_steps.hpp"

@@ -10,14 +10,6 @@
 
 namespace quill::engine {
 
-namespace {
-
-std::shared_ptr<const SignatureList> check_signatures(const cos::Document& document) {
-  return std::make_shared<const SignatureList>(sign::signature_fields(document));
-}
-
-}  // namespace
-
 bool keeps_text_edit_cache(const EditOp& op) {
   if (op.get<op::EditParagraphs>() || op.get<op::EditImage>() || op.get<op::EditTextObject>()) return true;
   if (const auto* moved = op.get<op::MoveObjects>()) {
@@ -86,7 +78,7 @@ std::expected<void, Error> OpenDocument::reopen(bool clear_text_edit_cache) {
   if (clear_text_edit_cache) text_edit_cache_filled = false;
   link_cache_filled = false;
 
-  auto checked = check_signatures(*document);
+  auto checked = check_signatures(*bytes);
   render_bytes = render_bytes_with_appearances(&*document, *bytes, *appearance_cache);
   signatures = std::move(checked);
   render_service = make_render_service(render_bytes, render_options);
@@ -106,7 +98,7 @@ std::expected<void, Error> OpenDocument::reopen_light(const EditOp* op) {
   if (!op || !keeps_text_edit_cache(*op)) text_edit_cache_filled = false;
   inspection.file_size = (*bytes)->size();
   auto checked =
-      signatures && !signatures->empty() ? check_signatures(*document) : std::make_shared<const SignatureList>();
+      signatures && !signatures->empty() ? check_signatures(*bytes) : std::make_shared<const SignatureList>();
   render_bytes = render_bytes_with_appearances(&*document, *bytes, *appearance_cache);
   signatures = std::move(checked);
   render_service = make_render_service(render_bytes, render_options);
@@ -141,7 +133,7 @@ std::expected<void, Error> OpenDocument::refresh_after_edit(EditCategory categor
   if (category == EditCategory::Metadata) {
     refresh_metadata(*this, *document);
     inspection.file_size = (*bytes)->size();
-    if (signatures && !signatures->empty()) signatures = check_signatures(*document);
+    if (signatures && !signatures->empty()) signatures = check_signatures(*bytes);
     file_bytes = std::move(*bytes);
     return {};
   }
@@ -152,7 +144,7 @@ std::expected<void, Error> OpenDocument::refresh_after_edit(EditCategory categor
   if (category == EditCategory::Comments) link_cache_filled = false;
   inspection.file_size = (*bytes)->size();
   auto checked =
-      signatures && !signatures->empty() ? check_signatures(*document) : std::make_shared<const SignatureList>();
+      signatures && !signatures->empty() ? check_signatures(*bytes) : std::make_shared<const SignatureList>();
   render_bytes = render_bytes_with_appearances(&*document, *bytes, *appearance_cache);
   signatures = std::move(checked);
   render_service = make_render_service(render_bytes, render_options);

@@ -161,10 +161,8 @@ TEST(OptimizeJob, CarriesACopyAndTheCallersValues) {
   EXPECT_EQ(session.prepare_optimize_job(*id, Settings{}, {}).error().message(),
             "this document can't be edited: damaged");
   // The signed check comes first, also without a document.
-  sign::SignatureField signed_field;
-  signed_field.name = "Sig1";
-  signed_field.indirect = true;
-  signed_field.id = {5, 0};
+  sign::SignatureVerification signed_field;
+  signed_field.field_name = "Sig1";
   signed_field.is_signed = true;
   record.signatures = std::make_shared<const SignatureList>(SignatureList{signed_field});
   EXPECT_TRUE(std::holds_alternative<Error::SignedDocument>(session.prepare_optimize_job(*id, Settings{}, {}).error().value));

@@ -23,7 +23,9 @@
 #include <render/inspection.hpp>
 #include <render/reading_colors.hpp>
 #include <render/render_service.hpp>
-#include <sign/signature_fields.hpp>
+#include <sign/certificate.hpp>
+#include <sign/signature_verification.hpp>
+#include <sign/verification_cache.hpp>
 #include <string>
 #include <vector>
 
@@ -41,11 +43,16 @@ namespace quill::engine {
 
 struct EditOp;
 
+// The user's trusted certificates, shared read-only by the session, every
+// record and the signature checks.
+using TrustedCertificates = std::vector<sign::Certificate>;
+
 // What the caller of the open gives besides the file.
 struct OpenOptions {
   bool now_given = false;
   std::int64_t now = 0;  // seconds since 1970, when given
   bool scripts_off = false;
+  std::shared_ptr<const TrustedCertificates> trusted_certificates;  // none: no certificate is trusted
 };
 
 // The XFA form of the file, as the inspection saw it.
@@ -83,7 +90,9 @@ struct UndrawnCharacter {
   bool needs_appearances = false;
 };
 
-using SignatureList = std::vector<sign::SignatureField>;
+// One verdict per signature field, signed or not, then per document
+// timestamp that no field names.
+using SignatureList = std::vector<sign::SignatureVerification>;
 
 class OpenDocument {
  public:
@@ -106,6 +115,9 @@ class OpenDocument {
   DocumentPasswords passwords;
   DocumentPasswords saved_passwords;
   std::shared_ptr<const SignatureList> signatures;
+  std::shared_ptr<const TrustedCertificates> trusted_certificates;
+  // Digests and signed revisions that repeated checks of this file share.
+  std::shared_ptr<sign::VerificationCache> verification_cache = std::make_shared<sign::VerificationCache>();
 
   // ---- What the renderer learned ----
   render::DocumentInspection inspection;  // its notes are the inspection warnings
@@ -139,7 +151,8 @@ class OpenDocument {
   OpenDocument& operator=(OpenDocument&&) noexcept = default;
 
   std::uint64_t page_count() const { return inspection.pages.size(); }
-  bool is_signed() const { return signatures && sign::has_signed_field(*signatures); }
+  // Any field holds a signature: the file must never be rewritten.
+  bool is_signed() const;
 
   // ---- Reopen after a change ----
   // Rebuilds every derived part from the document's new bytes.
@@ -158,6 +171,9 @@ class OpenDocument {
   std::expected<cos::BufferPtr, Error> new_bytes() const;
   // The modified rule after undo and redo.
   bool differs_from_saved() const;
+  // The document's signatures checked against these bytes (the file it was
+  // loaded from or written to) and the record's trusted certificates.
+  std::shared_ptr<const SignatureList> check_signatures(const cos::BufferPtr& bytes) const;
 };
 
 // Opens PDF bytes (shared, never copied) with or without a password. Only

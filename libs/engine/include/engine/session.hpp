@@ -25,6 +25,8 @@
 #include "engine/optimize_job.hpp"
 #include "engine/recovery_snapshot.hpp"
 
+#include <sign/sign_document.hpp>
+
 namespace quill::engine {
 
 class Session {
@@ -32,6 +34,7 @@ class Session {
   std::vector<OpenDocument> documents;  // in opening order
   ClockHooks clock;
   bool scripts_off = false;
+  std::shared_ptr<const TrustedCertificates> trusted_certificates;  // replaced whole, never changed
 
   // The first record with the id, or null.
   OpenDocument* find(std::uint64_t id);
@@ -54,6 +57,15 @@ class Session {
   std::expected<cos::BufferPtr, Error> rewrite_to_bytes(std::uint64_t id);
   std::int64_t now_seconds() const { return engine::now_seconds(clock); }
   std::string signing_date() const { return engine::signing_date(clock); }
+  // The signed file: the document's file plus one update. A request without
+  // a date is dated now, in local time.
+  std::expected<cos::BufferPtr, Error> sign_document(std::uint64_t id, const sign::SigningIdentity& signer,
+                                                     sign::SignRequest request);
+
+  // ---- Signatures ----
+  // Takes the user's trust list and checks every open document's signatures
+  // against it again; the edit counters stay.
+  void set_trusted_certificates(TrustedCertificates certificates);
 
   // ---- Written files ----
   // Whether written bytes load again and keep the page count.
