@@ -117,6 +117,11 @@ std::expected<void, Error> Session::apply_edit(std::uint64_t id, EditOp op) {
     return std::unexpected(Error::NotInSignedDocument{label.text});
 
   std::vector<UndrawnCharacter> undrawn;
+  if (category == EditCategory::General || category == EditCategory::Comments ||
+      category == EditCategory::FormFilling) {
+    auto listed = guarded([&] { return undrawn_characters(*record->document, working); });
+    if (listed) undrawn = std::move(*listed);
+  }
 
   // ---- From here on nothing is refused by the rules. ----
   cos::Document unedited = std::move(*record->document);

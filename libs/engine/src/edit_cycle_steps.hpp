@@ -20,6 +20,11 @@ std::string renamed_fields_warning(const std::vector<std::pair<std::string, std:
 // The label of the edit; a page import that renamed fields says so.
 EditLabel label_of(const EditOp& op, const EditContext& context);
 
+// The comments and fields whose appearance this edit left with a character
+// the standard fonts can't draw; a named field once. Never fails: what can't
+// be read is skipped.
+std::vector<UndrawnCharacter> undrawn_characters(const cos::Document& unedited, const cos::Document& working);
+
 // Reads the applied pages back as a viewer would, without the overlays, and
 // refuses the edit when any word still lies at least half under a mark.
 std::expected<void, Error> verify_redaction(const OpenDocument& record, const cos::Document& working,
