@@ -7,6 +7,8 @@
 #include <annot/edit_frame.hpp>
 #include <crypt/encryption_options.hpp>
 #include <crypt/security_handler.hpp>
+#include <edit/page_item_stream.hpp>
+#include <forms/delete_field.hpp>
 #include <forms/form_model.hpp>
 #include <forms/script_host.hpp>
 #include <forms/value_writer.hpp>
@@ -23,6 +25,7 @@
 #include <organize/transitions.hpp>
 #include <redact/apply.hpp>
 #include <redact/marks.hpp>
+#include <xfa/conversion.hpp>
 
 #include "engine/load_for_use.hpp"
 #include "engine/protection.hpp"
@@ -250,11 +253,39 @@ std::optional<std::expected<void, Error>> dispatch_redaction(cos::Document& docu
   return std::nullopt;
 }
 
+// The invisible words of a recognised page, added on top of its content as
+// one page item, tagged OCR so that they can be found again.
+std::expected<void, Error> add_text_layer(cos::Document& document, const op::AddTextLayer& o) {
+  auto added = edit::add_page_item_stream(document, o.page, "OCR", ocr::text_layer(o.words));
+  if (!added) return std::unexpected(Error::Edit{added.error().message()});
+  return {};
+}
+
+// A form whose XFA only repeats fields the document already has: the XFA
+// goes, the ordinary form stays. A dynamic form was never laid out into
+// fields here, so there is nothing to keep.
+std::expected<void, Error> convert_to_static_form(cos::Document& document) {
+  const xfa::XfaState state = xfa::detect_xfa_state(document);
+  if (state == xfa::XfaState::None) return std::unexpected(Error::other("this document is not an XFA form"));
+  if (state == xfa::XfaState::Dynamic || forms::build_form_model(document).fields.empty())
+    return std::unexpected(Error::other("this dynamic XFA form was not laid out, so there is no static form to keep"));
+  if (auto converted = xfa::convert_document(document); !converted)
+    return std::unexpected(Error::write_failed(converted.error().message()));
+  return {};
+}
+
 std::expected<void, Error> dispatch_at(cos::Document& document, const EditOp& edit, EditContext& context, int depth) {
   if (auto done = dispatch_pages(document, edit, context)) return *done;
   if (auto done = dispatch_comments(document, edit, context)) return *done;
   if (auto done = dispatch_redaction(document, edit, context)) return *done;
   if (const auto* o = edit.get<op::FillField>()) return fill_field(document, *o);
+  if (const auto* o = edit.get<op::DeleteField>()) {
+    if (auto deleted = forms::delete_field(document, o->name); !deleted)
+      return std::unexpected(Error::Forms{deleted.error()});
+    return {};
+  }
+  if (const auto* o = edit.get<op::AddTextLayer>()) return add_text_layer(document, *o);
+  if (edit.get<op::ConvertToStaticForm>()) return convert_to_static_form(document);
   if (const auto* o = edit.get<op::ProtectWithPassword>()) return protect(document, *o, context);
   if (edit.get<op::RemoveSecurity>()) return remove_security(document);
   if (const auto* b = edit.get<op::Batch>()) {
