@@ -246,7 +246,8 @@ std::optional<std::expected<void, Error>> dispatch_redaction(cos::Document& docu
         document, o->pages ? std::optional<std::span<const std::size_t>>(pages) : std::nullopt);
     if (!report) return redacted(report);
     context.removed_objects.clear();
-    for (const cos::ObjectId& id : report->overlay_streams) context.removed_objects.emplace_back(id.number, id.generation);
+    for (const cos::ObjectId& id : report->overlay_streams)
+      context.removed_objects.emplace_back(id.number, id.generation);
     return std::expected<void, Error>{};
   }
   if (edit.get<op::RemoveRedactionMarks>()) return redacted(redact::remove_marks(document, std::nullopt));

@@ -91,8 +91,9 @@ std::expected<void, Error> Session::apply_edit(std::uint64_t id, EditOp op) {
   // The XFA data of a form is not written back yet: changes that would leave
   // it behind the fields are refused rather than made stale. Converting to
   // a static form takes the XFA away, so nothing is left stale.
-  if (xfa != XfaKind::None && !op.get<op::ConvertToStaticForm>() && (category == EditCategory::General || category == EditCategory::FormFilling ||
-                               category == EditCategory::PageContent))
+  if (xfa != XfaKind::None && !op.get<op::ConvertToStaticForm>() &&
+      (category == EditCategory::General || category == EditCategory::FormFilling ||
+       category == EditCategory::PageContent))
     return std::unexpected(Error::other("this change isn't available in an XFA form yet"));
 
   cos::Document working = record->document->clone();

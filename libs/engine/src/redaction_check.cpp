@@ -28,10 +28,17 @@ std::array<double, 2> to_user_space(double x, double y, const render::PageGeomet
   const double v = y / std::max<double>(page.view_height, 0.001);
   double a = u, b = v;
   switch (page.rotation) {
-    case 90: a = v, b = 1 - u; break;
-    case 180: a = 1 - u, b = 1 - v; break;
-    case 270: a = 1 - v, b = u; break;
-    default: break;
+    case 90:
+      a = v, b = 1 - u;
+      break;
+    case 180:
+      a = 1 - u, b = 1 - v;
+      break;
+    case 270:
+      a = 1 - v, b = u;
+      break;
+    default:
+      break;
   }
   const auto& box = page.box;
   return {box[0] + a * (box[2] - box[0]), box[3] - b * (box[3] - box[1])};
@@ -73,7 +80,8 @@ std::expected<void, Error> verify_redaction(const OpenDocument& record, const co
                                             const op::ApplyRedactions& op, const EditContext& context) {
   std::vector<redact::RedactionMark> marks = redact::pending_marks(*record.document).marks;
   if (op.pages)
-    std::erase_if(marks, [&](const redact::RedactionMark& m) { return std::ranges::find(*op.pages, m.page) == op.pages->end(); });
+    std::erase_if(
+        marks, [&](const redact::RedactionMark& m) { return std::ranges::find(*op.pages, m.page) == op.pages->end(); });
   std::vector<std::size_t> pages;
   for (const redact::RedactionMark& mark : marks) pages.push_back(mark.page);
   std::ranges::sort(pages);

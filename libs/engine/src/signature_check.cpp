@@ -11,7 +11,8 @@ namespace quill::engine {
 std::shared_ptr<const SignatureList> checked_signatures(const cos::Document& document, const cos::BufferPtr& bytes,
                                                         const TrustedCertificates* trusted,
                                                         sign::VerificationCache& cache) {
-  const std::span<const std::uint8_t> file = bytes ? std::span<const std::uint8_t>(*bytes) : std::span<const std::uint8_t>();
+  const std::span<const std::uint8_t> file =
+      bytes ? std::span<const std::uint8_t>(*bytes) : std::span<const std::uint8_t>();
   const std::span<const sign::Certificate> certificates =
       trusted ? std::span<const sign::Certificate>(*trusted) : std::span<const sign::Certificate>();
   auto checked = guarded([&] { return sign::verify_signatures(document, file, certificates, cache); });

@@ -23,8 +23,8 @@ void Session::set_trusted_certificates(TrustedCertificates certificates) {
     if (!record.document) continue;
     auto checked = record.signatures && !record.signatures->empty() ? record.check_signatures(record.file_bytes)
                                                                     : std::make_shared<const SignatureList>();
-    auto drawn =
-        guarded([&] { return render_bytes_with_appearances(&*record.document, record.file_bytes, *record.appearance_cache); });
+    auto drawn = guarded(
+        [&] { return render_bytes_with_appearances(&*record.document, record.file_bytes, *record.appearance_cache); });
     record.render_bytes = drawn ? *drawn : record.file_bytes;
     record.signatures = std::move(checked);
     record.rebuild_render_service();

@@ -119,7 +119,8 @@ TEST_P(FormAndLayerEdits, AppliesUndoesAndRefusesWithoutTrace) {
 }
 
 std::vector<ocr::PlacedWord> hello_words() {
-  return {ocr::PlacedWord{"Hello", {72, 400}, {60, 0}, {0, 14}}, ocr::PlacedWord{"world", {140, 400}, {60, 0}, {0, 14}}};
+  return {ocr::PlacedWord{"Hello", {72, 400}, {60, 0}, {0, 14}},
+          ocr::PlacedWord{"world", {140, 400}, {60, 0}, {0, 14}}};
 }
 
 INSTANTIATE_TEST_SUITE_P(

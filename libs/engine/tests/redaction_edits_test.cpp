@@ -64,7 +64,9 @@ struct RedactionCase {
 
 TEST(RedactionEdits, ApplyAndRemoveEachUndoToTheSavedBytesAndRefuseWithoutTrace) {
   const RedactionCase cases[] = {
-      {"apply", op::ApplyRedactions{}, "Apply redactions", false},
+      // The overlay text lies under the mark: the check must read the page
+    // without it, or every apply would be refused.
+    {"apply", op::ApplyRedactions{}, "Apply redactions", false},
       {"apply on its page", op::ApplyRedactions{Pages{0}}, "Apply redactions", false},
       {"remove", op::RemoveRedactionMarks{}, "Remove redaction marks", true},
   };
