@@ -19,6 +19,7 @@
 #include <fonts/win_ansi.hpp>
 
 #include "create/input_kind.hpp"
+#include "picture_decoders.hpp"
 
 namespace quill::create {
 
@@ -31,10 +32,6 @@ constexpr double kFontSize = 11, kLeading = 14;
 
 std::unexpected<Error> fail(std::string text) { return std::unexpected(Error{std::move(text)}); }
 
-bool size_allowed(std::uint64_t width, std::uint64_t height) {
-  return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
-         width * height <= kMaxImagePixels;
-}
 
 cos::Object number_array(std::initializer_list<double> values) {
   cos::Array array;
@@ -69,7 +66,7 @@ std::expected<ImageObject, Error> png_image_object(std::span<const std::uint8_t>
   } guard{&image};
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
     return fail(fmt::format("the picture is damaged ({})", image.message));
-  if (!size_allowed(image.width, image.height)) return fail("the picture is too large");
+  if (!picture_size_allowed(image.width, image.height)) return fail("the picture is too large");
   // Transparent parts are laid on white, as the page behind them is.
   image.format = PNG_FORMAT_RGB;
   png_color white{255, 255, 255};
@@ -110,7 +107,7 @@ std::expected<ImageObject, Error> jpeg_image_object(std::span<const std::uint8_t
   const bool adobe = read && info.saw_Adobe_marker;
   jpeg_destroy_decompress(&info);
   if (!read) return fail("the picture is damaged");
-  if (!size_allowed(width, height)) return fail("the picture is too large");
+  if (!picture_size_allowed(width, height)) return fail("the picture is too large");
   std::string_view space = components == 1 ? "DeviceGray" : components == 3 ? "DeviceRGB" : "DeviceCMYK";
   if (components != 1 && components != 3 && components != 4) return fail("the picture's colours can't be read");
   cos::Dictionary dict = image_dictionary(width, height, space);
@@ -161,10 +158,25 @@ std::expected<cos::Buffer, Error> written(std::expected<cos::Document, Error> do
   return std::move(*bytes);
 }
 
+std::expected<ImageObject, Error> rgb_image_object(std::expected<RgbPicture, Error> picture) {
+  if (!picture) return std::unexpected(picture.error());
+  return ImageObject{cos::Stream::new_flate(image_dictionary(picture->width, picture->height, "DeviceRGB"),
+                                            picture->rgb),
+                     picture->width, picture->height};
+}
+
 std::expected<ImageObject, Error> image_object(std::span<const std::uint8_t> bytes) {
   if (starts_with(bytes, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'})) return png_image_object(bytes);
   if (starts_with(bytes, {0xff, 0xd8, 0xff})) return jpeg_image_object(bytes);
-  return fail("only PNG and JPEG pictures can be turned into a PDF");
+  if (starts_with(bytes, {'I', 'I', 0x2a, 0}) || starts_with(bytes, {'M', 'M', 0, 0x2a}) ||
+      starts_with(bytes, {'I', 'I', 0x2b, 0}) || starts_with(bytes, {'M', 'M', 0, 0x2b}))
+    return rgb_image_object(decode_tiff(bytes));
+  if (starts_with(bytes, {'G', 'I', 'F', '8', '7', 'a'}) || starts_with(bytes, {'G', 'I', 'F', '8', '9', 'a'}))
+    return rgb_image_object(decode_gif(bytes));
+  if (starts_with(bytes, {0, 0, 0, 0x0c, 'j', 'P', ' ', ' ', '\r', '\n', 0x87, '\n'}) ||
+      starts_with(bytes, {0xff, 0x4f, 0xff, 0x51}))
+    return rgb_image_object(decode_jpeg2000(bytes));
+  return fail("only PNG, JPEG, TIFF, GIF and JPEG 2000 pictures can be turned into a PDF");
 }
 
 bool usable_page_size(const PageSize& size) {
