@@ -8,6 +8,7 @@
 #include <crypt/encryption_options.hpp>
 #include <crypt/security_handler.hpp>
 #include <forms/form_model.hpp>
+#include <forms/page_tab_order.hpp>
 #include <forms/script_host.hpp>
 #include <forms/value_writer.hpp>
 #include <organize/boxes.hpp>
@@ -226,6 +227,11 @@ std::expected<void, Error> dispatch_at(cos::Document& document, const EditOp& ed
   if (auto done = dispatch_pages(document, edit, context)) return *done;
   if (auto done = dispatch_comments(document, edit, context)) return *done;
   if (const auto* o = edit.get<op::FillField>()) return fill_field(document, *o);
+  if (const auto* o = edit.get<op::SetPageTabOrder>()) {
+    if (auto set = forms::set_page_tab_order(document, o->pages, o->order); !set)
+      return std::unexpected(Error::Forms{set.error()});
+    return {};
+  }
   if (const auto* o = edit.get<op::ProtectWithPassword>()) return protect(document, *o, context);
   if (edit.get<op::RemoveSecurity>()) return remove_security(document);
   if (const auto* b = edit.get<op::Batch>()) {

@@ -122,6 +122,21 @@ TEST(AccessibilityFixes, TabOrderAndChecksWithoutAFix) {
   EXPECT_EQ(order->pages, (Pages{0, 1, 2}));
   EXPECT_EQ(order->order, 2);
 
+  // Through the edit cycle: /Tabs /S on every page, one undo step.
+  ASSERT_TRUE(session.apply_edit(*id, *fix));
+  EXPECT_EQ(session.find(*id)->undo_revisions.back().label.text, "Set tab order");
+  const cos::Document& document = *session.find(*id)->document;
+  for (std::uint32_t page = 0; page < 3; ++page) {
+    const auto dict = document.get_dictionary(cos::Object::reference(page_object(static_cast<int>(page))));
+    ASSERT_TRUE(dict);
+    EXPECT_EQ(dict->get_name("Tabs"), std::optional<std::string_view>("S")) << page;
+  }
+  ASSERT_TRUE(session.undo(*id));
+  EXPECT_FALSE(session.find(*id)->document->get_dictionary(cos::Object::reference(page_object(0)))->get("Tabs"));
+  auto beyond = session.apply_edit(*id, op::SetPageTabOrder{{3}, 0});
+  ASSERT_FALSE(beyond);
+  EXPECT_EQ(beyond.error().message(), "page 4 does not exist");
+
   OpenDocument empty;  // no document, no pages
   auto none = accessibility_fix(empty, tab_order, std::nullopt);
   ASSERT_TRUE(none);
