@@ -125,6 +125,20 @@ TEST(InputConversion, PdfInputsAndTheLenientForm) {
   EXPECT_FALSE(page_count_or_none(buffer_of("not a pdf"), std::nullopt));
 }
 
+TEST(InputConversion, PicturesOfTheCameraBecomeOnePageEach) {
+  Session session;
+  const std::vector<PictureFile> pictures = {
+      {"a.jpg", buffer_of_bytes(jpeg_of(40, 30, 3, Bytes(40 * 30 * 3, 70)))},
+      {"b.png", buffer_of_bytes(png_of(30, 40, PNG_FORMAT_GRAY, Bytes(30 * 40, 10)))},
+  };
+  auto bytes = pdf_from_images(session, pictures, create::PageSize{612, 792});
+  ASSERT_TRUE(bytes) << bytes.error().message();
+  EXPECT_EQ(page_count_or_none(*bytes, std::nullopt), 2u);
+  auto refused = pdf_from_images(session, {}, std::nullopt);
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().is<Error::Create>());
+}
+
 TEST(NewDocumentBytes, ReopenWithTheSamePageCountInBothReaders) {
   if (!have_tool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
   TempDir dir;
