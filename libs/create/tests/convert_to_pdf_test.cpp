@@ -136,8 +136,10 @@ TEST(ConvertToPdf, Refusals) {
   EXPECT_EQ(convert_input_to_pdf("a.pdf", bytes(pdf)).error().message(), "the file is already a PDF");
   EXPECT_EQ(convert_input_to_pdf("a.bin", bytes("xyz")).error().message(),
             "the file is not a PDF, a picture or a text file");
-  EXPECT_EQ(convert_input_to_pdf("a.gif", bytes("GIF89a....")).error().message(),
-            "only PNG and JPEG pictures can be turned into a PDF");
+  EXPECT_EQ(convert_input_to_pdf("a.gif", bytes("GIF89a....")).error().message(), "the picture is damaged");
+  const std::string bmp = std::string("BM") + std::string(12, '\0') + std::string("\x28\0\0\0", 4);
+  EXPECT_EQ(convert_input_to_pdf("a.bmp", bytes(bmp)).error().message(),
+            "only PNG, JPEG, TIFF, GIF and JPEG 2000 pictures can be turned into a PDF");
   auto cut = png_of(10, 10);
   cut.resize(cut.size() / 2);
   EXPECT_TRUE(convert_input_to_pdf("a.png", cut).error().message().starts_with("the picture is damaged"));

@@ -10,6 +10,7 @@
 #include <edit/page_item_stream.hpp>
 #include <forms/delete_field.hpp>
 #include <forms/form_model.hpp>
+#include <forms/page_tab_order.hpp>
 #include <forms/script_host.hpp>
 #include <forms/value_writer.hpp>
 #include <organize/boxes.hpp>
@@ -287,6 +288,11 @@ std::expected<void, Error> dispatch_at(cos::Document& document, const EditOp& ed
   }
   if (const auto* o = edit.get<op::AddTextLayer>()) return add_text_layer(document, *o);
   if (edit.get<op::ConvertToStaticForm>()) return convert_to_static_form(document);
+  if (const auto* o = edit.get<op::SetPageTabOrder>()) {
+    if (auto set = forms::set_page_tab_order(document, o->pages, o->order); !set)
+      return std::unexpected(Error::Forms{set.error()});
+    return {};
+  }
   if (const auto* o = edit.get<op::ProtectWithPassword>()) return protect(document, *o, context);
   if (edit.get<op::RemoveSecurity>()) return remove_security(document);
   if (const auto* b = edit.get<op::Batch>()) {

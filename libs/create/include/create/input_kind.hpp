@@ -7,7 +7,7 @@
 
 namespace quill::create {
 
-enum class InputKind : std::uint8_t { Pdf, Image, Text, Unknown };
+enum class InputKind : std::uint8_t { Pdf = 0, Image = 1, Text = 2, Unknown = 255 };
 
 // PDF when "%PDF-" occurs in the first 1024 bytes; image on a JPEG, PNG,
 // TIFF, GIF, JPEG 2000 or BMP signature; text when the name ends in ".txt" or
