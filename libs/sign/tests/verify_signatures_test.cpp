@@ -531,22 +531,50 @@ TEST_F(VerifySignatures, DocumentTimestamps) {
   ASSERT_EQ(broken.size(), 2u);
   EXPECT_EQ(broken[1].validity, Validity::Invalid) << dump(broken);
 
-  // One cache: the scan for unreferenced timestamps is reused, and objects
-  // changed in memory are looked at again.
+  // One cache: the scan for unreferenced timestamps is reused while only
+  // dictionaries change in memory, and objects changed are looked at again.
   {
     auto document = open(stamped);
     VerificationCache cache;
     EXPECT_EQ(verify_signatures(document, *document.file, *trusted_, cache).size(), 2u);
-    EXPECT_TRUE(cache.earlier_timestamp_scan(document));
+    EXPECT_EQ(cache.full_timestamp_scans(), 1u);
     cos::Dictionary extra;
     extra.set("Type", cos::Object::new_name("DocTimeStamp"));
     extra.set("SubFilter", cos::Object::new_name("ETSI.RFC3161"));
     extra.set("ByteRange", cos::Object(cos::Array{cos::Object(0), cos::Object(1), cos::Object(2)}));
-    document.add_dictionary(std::move(extra));
+    const auto extra_number = document.add_dictionary(extra);
     const auto again = verify_signatures(document, *document.file, *trusted_, cache);
     ASSERT_EQ(again.size(), 3u);
     EXPECT_EQ(texts(again[2]), std::vector<std::string>{std::string(pdf::DOC_TS_NO_BYTE_RANGE)});
     EXPECT_EQ(texts(again[1]), texts(r));
+    EXPECT_EQ(cache.full_timestamp_scans(), 1u);
+    // The earlier changes and the new ones are joined: the extra timestamp
+    // stops being one, the file's own one is still found.
+    extra.set("Type", cos::Object::new_name("Annot"));
+    document.set_object(extra_number, 0, cos::Object(extra));
+    EXPECT_EQ(verify_signatures(document, *document.file, *trusted_, cache).size(), 2u);
+    EXPECT_EQ(cache.full_timestamp_scans(), 1u);
+    // A dictionary of the file that became a stream (still a timestamp):
+    // scanned in full, nothing kept.
+    const auto timestamp_number = [&] {
+      for (const auto number : document.object_numbers()) {
+        const auto* d = document.get_object(number)->as_dictionary();
+        if (d && is_document_timestamp(*d) && number != extra_number) return number;
+      }
+      return 0u;
+    }();
+    ASSERT_NE(timestamp_number, 0u);
+    auto as_stream = cos::Stream::create(*document.get_dictionary(cos::Object::reference(timestamp_number)),
+                                         std::string_view{});
+    document.set_object(timestamp_number, document.generation_of(timestamp_number), cos::Object(std::move(as_stream)));
+    EXPECT_EQ(verify_signatures(document, *document.file, *trusted_, cache).size(), 2u);
+    EXPECT_EQ(cache.full_timestamp_scans(), 2u);
+    EXPECT_FALSE(cache.timestamp_scan_slot().take());
+    // With repair warnings nothing is kept either.
+    auto warned = open(stamped);
+    warned.push_warning("repaired");
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(verify_signatures(warned, *warned.file, *trusted_, cache).size(), 2u);
+    EXPECT_EQ(cache.full_timestamp_scans(), 4u);
   }
 
   // Without the root in the list the authority is not trusted.
