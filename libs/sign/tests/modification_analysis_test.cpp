@@ -144,6 +144,17 @@ TEST(ModificationAnalysis, ObjectsTheSignerSawAndTheirKinds) {
       {"a store whose list is replaced by a longer copy",
        {{20, "<< /Certs 27 0 R /VRI 22 0 R >>"}, {27, "[23 0 R 28 0 R]"}, {28, testkit::stream_object("", "c3")}},
        permitted({pdf::kind::DOCUMENT_SECURITY_STORE})},
+      {"a new signature field in the form, which is its own widget, and new signature flags",
+       {{9, "<< /Fields [40 0 R] /SigFlags 3 /XFA [(preamble) 12 0 R 13 0 R 14 0 R (form) 15 0 R] >>"},
+        {40, "<< /FT /Sig /Subtype /Widget /T (S2) /Rect [0 0 0 0] >>"}},
+       permitted({SIGNATURE_KIND})},
+      {"the same with a changed default appearance",
+       {{9, "<< /Fields [40 0 R] /DA (/Helv 0 Tf) /XFA [(preamble) 12 0 R 13 0 R 14 0 R (form) 15 0 R] >>"},
+        {40, "<< /FT /Sig /Subtype /Widget /T (S2) /Rect [0 0 0 0] >>"}},
+       permitted({pdf::kind::FORM_FILL, SIGNATURE_KIND})},
+      {"a new link", {{41, "<< /Type /Annot /Subtype /Link /Rect [0 0 1 1] >>"}}, refused({pdf::kind::LINKS})},
+      {"a new page-tree node", {{42, "<< /Type /Pages /Kids [] /Count 0 >>"}},
+       refused({pdf::kind::DOCUMENT_STRUCTURE})},
       {"the same objects written again", {{8, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}},
        permitted({})},
   };
@@ -212,6 +223,13 @@ TEST(ModificationAnalysis, ContradictingHybridEntriesOfLaterUpdates) {
   const auto current = load(updated);
   ASSERT_EQ(current.xref_conflicts->size(), 2u);
   EXPECT_EQ(analyse(updated, base.size()), refused({pdf::kind::PAGE_CONTENT, pdf::kind::OTHER_CHANGES}));
+
+  // An update whose entry for an unchanged object points at another
+  // object's definition.
+  std::string repointed = base + "xref\n0 1\n" + row(0, 65535, 'f') + "8 1\n" + row(other, 0, 'n') +
+                          fmt::format("trailer\n<< /Size 91 /Root 1 0 R /Prev {} >>\nstartxref\n", last_startxref(base));
+  repointed += fmt::format("{}\n%%EOF\n", repointed.rfind("xref\n0 1"));
+  EXPECT_EQ(analyse(repointed, base.size()), refused({pdf::kind::OTHER_CHANGES}));
 
   // A contradiction the signed revision already had is not a change.
   const auto hybrid_base = append_update(base, {{8, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}},

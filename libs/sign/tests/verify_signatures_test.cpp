@@ -688,18 +688,29 @@ TEST_F(VerifySignatures, Corpus) {
   auto no_field = verify(test::read_file(dir / "pdfjs/160F-2019.pdf"));
   EXPECT_TRUE(no_field.empty());
 
-  // Every corpus file that mentions a byte range or a signature field is
-  // verified without a crash or a Valid verdict from an unknown signer.
+  // Every corpus file: no crash, nothing Valid from an unknown signer, and as
+  // many records as pdfsig lists signatures wherever it opens the file.
+  std::size_t compared = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
     if (!entry.is_regular_file() || entry.file_size() > (64u << 20)) continue;
     const auto bytes = test::read_file(entry.path());
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (text.find("/ByteRange") == std::string_view::npos && text.find("/Sig") == std::string_view::npos) continue;
     auto document = cos::Document::load(std::make_shared<const cos::Buffer>(bytes), cos::SecuritySource::none());
     if (!document) continue;
-    for (const auto& r : verify_signatures_uncached(*document, *document->file, *trusted_))
-      EXPECT_NE(r.validity, Validity::Valid) << entry.path();
+    const auto records = verify_signatures_uncached(*document, *document->file, *trusted_);
+    for (const auto& r : records) EXPECT_NE(r.validity, Validity::Valid) << entry.path();
+    const std::string path = entry.path().string();
+    if (path.find('\'') != std::string::npos) continue;
+    const auto listed = test::run(dir, "pdfsig '" + path + "' 2>/dev/null; true");
+    if (!listed || (listed->find("Digital Signature Info of") == std::string::npos &&
+                    listed->find("does not contain any signatures") == std::string::npos))
+      continue;
+    std::size_t signatures = 0;
+    for (auto at = listed->find("Signature #"); at != std::string::npos; at = listed->find("Signature #", at + 1))
+      ++signatures;
+    EXPECT_EQ(records.size(), signatures) << path;
+    ++compared;
   }
+  EXPECT_GT(compared, 0u);
 }
 
 TEST(DocMdpLevel, PermissionValues) {
