@@ -11,12 +11,6 @@ namespace {
 constexpr std::uint64_t fingerprint_chunks = 64;
 constexpr std::uint64_t fingerprint_chunk = 1024;
 
-// Whether `kept` begins with exactly the bytes of `prefix`.
-bool same_prefix(const cos::BufferPtr& kept, std::span<const std::uint8_t> prefix) {
-  return kept && kept->size() >= prefix.size() &&
-         (prefix.empty() || std::memcmp(kept->data(), prefix.data(), prefix.size()) == 0);
-}
-
 // Runs `body` under `mutex` unless the member is broken; an exception leaving
 // it marks the member broken (C++ mutexes do not poison themselves).
 template <class F>
@@ -67,6 +61,16 @@ const Fingerprint& FileView::fingerprint(std::uint64_t length) {
   return fingerprints_.emplace(length, prefix_fingerprint(bytes_.first(length))).first->second;
 }
 
+bool FileView::matches(const cos::BufferPtr& kept, std::uint64_t length) {
+  if (!kept || kept->size() < length || bytes_.size() < length) return false;
+  if (owner_ && kept == owner_) return true;
+  for (const auto& [buffer, equal_up_to] : confirmed_)
+    if (buffer == kept && equal_up_to >= length) return true;
+  if (length > 0 && std::memcmp(kept->data(), bytes_.data(), length) != 0) return false;
+  confirmed_.emplace_back(kept, length);
+  return true;
+}
+
 std::size_t VerificationCache::KeyHash::operator()(const DigestKey& key) const {
   return fingerprint_hash(key.fingerprint) ^ (key.b * 0x9E3779B97F4A7C15ull) ^ (key.c * 31) ^ (key.e * 131) ^
          key.algorithm;
@@ -85,7 +89,7 @@ std::vector<std::uint8_t> VerificationCache::range_digest(FileView& file, Digest
   guarded(digest_mutex_, digests_broken_, [&] {
     if (const auto found = digests_.find(key); found != digests_.end()) candidate = found->second;
   });
-  if (candidate && same_prefix(candidate->bytes, prefix)) return std::move(candidate->digest);
+  if (candidate && file.matches(candidate->bytes, e)) return std::move(candidate->digest);
   if (miss_hook_) miss_hook_("digest");
 
   const ByteSlice ranges[2] = {prefix.first(b), prefix.subspan(c, e - c)};
@@ -108,7 +112,7 @@ std::shared_ptr<const cos::Document> VerificationCache::signed_revision(const co
   guarded(revision_mutex_, revisions_broken_, [&] {
     if (const auto found = revisions_.find(key); found != revisions_.end()) candidate = found->second;
   });
-  if (candidate && candidate->bytes->size() == prefix.size() && same_prefix(candidate->bytes, prefix))
+  if (candidate && candidate->bytes->size() == length && file.matches(candidate->bytes, length))
     return candidate->document;
   if (miss_hook_) miss_hook_("revision");
 

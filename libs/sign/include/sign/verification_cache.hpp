@@ -58,12 +58,16 @@ class FileView {
   // The fingerprint of the first `length` bytes (length <= the size).
   const Fingerprint& fingerprint(std::uint64_t length);
   std::uint64_t fingerprints_computed() const { return computed_; }
+  // Whether `kept` begins with the first `length` bytes: the very buffer, a
+  // buffer already compared, or one compared now.
+  bool matches(const cos::BufferPtr& kept, std::uint64_t length);
 
  private:
   std::span<const std::uint8_t> bytes_;
   cos::BufferPtr owner_;
   std::map<std::uint64_t, Fingerprint> fingerprints_;
   std::uint64_t computed_ = 0;
+  std::vector<std::pair<cos::BufferPtr, std::uint64_t>> confirmed_;  // equal up to that length
 };
 
 // The document timestamps an earlier scan found, with the changed object
