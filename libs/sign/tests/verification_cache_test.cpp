@@ -163,6 +163,29 @@ TEST(VerificationCache, MapsAreEmptiedWholeAboveTheirBounds) {
   EXPECT_EQ(cache.revisions_held(), 1u);
 }
 
+TEST(VerificationCache, RevisionsAreConfirmedByTheirBytes) {
+  // 200,000 bytes of padding after the file: chunks start every 3159 bytes,
+  // so the byte at 2000 lies between the first two.
+  const auto original = padded_pdf(200'000);
+  const auto file = buffer(original);
+  const auto document = load(file);
+  VerificationCache cache;
+  FileView view(*file, file);
+  const auto first = cache.signed_revision(document, view, file->size());
+  ASSERT_TRUE(first);
+  auto changed = original;
+  changed[2000] = '\n';
+  const auto changed_file = buffer(changed);
+  FileView changed_view(*changed_file, changed_file);
+  ASSERT_EQ(changed_view.fingerprint(changed.size()), view.fingerprint(original.size()));
+  const auto second = cache.signed_revision(document, changed_view, changed.size());
+  ASSERT_TRUE(second);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(second->file->at(2000), '\n');
+  EXPECT_EQ(cache.revisions_opened(), 2u);
+  EXPECT_EQ(cache.revisions_held(), 1u);  // the later one replaced the earlier
+}
+
 // Lets `count` threads through only together; gives up after a minute so
 // that a fault shows as a failure, not a hang.
 class Rendezvous {
