@@ -17,6 +17,7 @@
 #include <annot/page_walk.hpp>
 #include <fmt/format.h>
 #include <cos/writer.hpp>
+#include <testkit/pdf_file.hpp>
 
 #include "openssl_pki.hpp"
 #include "sign/digital_id_file.hpp"
@@ -955,6 +956,62 @@ TEST(ByteRangeRules, AcceptedRangesReachTheContents) {
     EXPECT_GT(records[0].signed_length, file.c);
     EXPECT_EQ(records[0].revision, 1u);
   }
+}
+
+TEST(SignatureRecords, FieldsPagesRectanglesAndTimestamps) {
+  // Five pages (objects 3 to 7); widget A is listed on the second and the
+  // fifth, widget B nowhere but names the third with /P.
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R] >> >>",
+      "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R 7 0 R] /Count 5 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Annots [10 0 R] >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Annots [10 0 R] >>",
+      "null", "null",
+      "<< /FT /Sig /T (A) /Subtype /Widget /Rect [0 0 0.5 10] >>",
+      "<< /FT /Sig /T (B) /Subtype /Widget /Rect [100 200 50 180] /P 5 0 R >>",
+      "<< /FT /Sig /T (C) /V << /Type /Sig /ByteRange [0 1 2] >> >>",
+      "<< /FT /Sig /T (D) /V 99 0 R >>",
+      "<< /FT /Sig /T (E) /V 15 0 R >>",
+      "<< /Type /DocTimeStamp /SubFilter /ETSI.RFC3161 /ByteRange [0 1 2] >>",
+      "<< /Type /DocTimeStamp /SubFilter /ETSI.RFC3161 /ByteRange [0 1 2] >>",
+      "<< /Type /DocTimeStamp /SubFilter (ETSI.RFC3161) /ByteRange [0 1 2] >>",
+      "<< /SubFilter /ETSI.RFC3161 /ByteRange [0 1 2] >>",
+      "<< /Type /Sig /SubFilter /ETSI.RFC3161 >>",
+  };
+  const std::string text = testkit::assemble_pdf(objects);
+  const auto document = open(Bytes(text.begin(), text.end()));
+  const auto records = verify_signatures_uncached(document, *document.file, {});
+  ASSERT_EQ(records.size(), 6u) << dump(records);
+  const auto& a = records[0];
+  EXPECT_EQ(a.field_name, "A");
+  EXPECT_EQ(a.page, 4u);
+  EXPECT_FALSE(a.visible);
+  EXPECT_FALSE(a.is_signed);
+  const auto& b = records[1];
+  EXPECT_EQ(b.page, 2u);
+  EXPECT_EQ(b.rect, (std::array<double, 4>{50, 180, 100, 200}));
+  EXPECT_TRUE(b.visible);
+  // A direct /V is signed; a /V naming a missing object is not.
+  EXPECT_TRUE(records[2].is_signed);
+  EXPECT_EQ(texts(records[2]), std::vector<std::string>{std::string(pdf::NO_BYTE_RANGE)});
+  EXPECT_FALSE(records[2].digest_algorithm());
+  EXPECT_EQ(records[2].revision, 0u);
+  EXPECT_FALSE(records[2].page);
+  EXPECT_FALSE(records[3].is_signed);
+  EXPECT_EQ(records[3].validity, Validity::Unknown);
+  // A timestamp named by a field is verified as that field only; the one
+  // no field names comes last. A string /SubFilter, a missing /Type or a
+  // missing /ByteRange is no timestamp to find.
+  EXPECT_TRUE(records[4].is_document_timestamp);
+  EXPECT_EQ(texts(records[4]), std::vector<std::string>{std::string(pdf::DOC_TS_NO_BYTE_RANGE)});
+  EXPECT_EQ(records[5].field_name, "DocumentTimestamp");
+  EXPECT_TRUE(records[5].is_signed && records[5].is_document_timestamp && records[5].has_timestamp);
+  EXPECT_EQ(records[5].subfilter, "ETSI.RFC3161");
+  EXPECT_FALSE(records[5].page);
+  for (const auto& r : records) EXPECT_NE(r.validity, Validity::Valid);
 }
 
 }  // namespace
