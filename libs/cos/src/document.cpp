@@ -39,6 +39,7 @@ Document Document::fresh_record(BufferPtr file, std::string version, std::uint64
   d.xref = std::make_shared<const XrefIndex>();
   d.revisions = std::make_shared<const std::vector<XrefRevision>>();
   d.suspects = std::make_shared<const std::vector<XrefSuspect>>();
+  d.xref_conflicts = std::make_shared<const std::vector<XrefConflict>>();
   d.header_index = std::make_shared<const HeaderIndex>();
   d.warnings = std::make_shared<const std::vector<std::string>>();
   d.object_cache = std::make_shared<ObjectCache>();

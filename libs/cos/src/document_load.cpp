@@ -191,6 +191,7 @@ std::expected<Document, Error> Document::load(BufferPtr bytes, SecuritySource so
         std::make_shared<const XrefIndex>(XrefIndex{std::move(data->table), data->highest_number, data->has_entries});
     document.revisions = std::make_shared<const std::vector<XrefRevision>>(std::move(data->revisions));
     document.suspects = std::make_shared<const std::vector<XrefSuspect>>(std::move(data->suspects));
+    document.xref_conflicts = std::make_shared<const std::vector<XrefConflict>>(std::move(data->conflicts));
 
     augment_xref(document, warnings);
 

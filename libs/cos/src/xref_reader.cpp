@@ -204,6 +204,7 @@ std::expected<XrefData, Error> read_as_map(const Document& document, std::uint64
   std::unordered_set<std::uint64_t> hybrids;  // as in read_on_demand
   std::vector<XrefRevision> revisions;
   std::vector<XrefSuspect> suspects;
+  std::vector<XrefConflict> conflicts;
   std::optional<Dictionary> trailer;
   bool any_read = false;
 
@@ -248,8 +249,10 @@ std::expected<XrefData, Error> read_as_map(const Document& document, std::uint64
           if (inserted) continue;
           if (it->second.is_free())
             it->second = entry;
-          else if (!(it->second == entry))
+          else if (!(it->second == entry)) {
             section_suspects.push_back(number);
+            conflicts.push_back({offset, number});
+          }
         }
       }
     }
@@ -278,6 +281,7 @@ std::expected<XrefData, Error> read_as_map(const Document& document, std::uint64
   data.has_entries = !cumulative.empty();
   data.table = XrefTable::rebuilt(std::move(cumulative));
   data.suspects = std::move(suspects);
+  data.conflicts = std::move(conflicts);
   return data;
 }
 

@@ -53,7 +53,7 @@ void verify_document_timestamp(const Context& context, const cos::Dictionary& si
   if (only_white_space_after(context.file, record.signed_length)) {
     record.modifications = {Modifications::Unchanged{}};
   } else {
-    const auto revision = context.cache.signed_revision(context.document, context.file, record.signed_length);
+    const auto revision = context.cache.signed_revision(context.document, context.view, record.signed_length);
     record.modifications = analyse_modifications(context.document, revision.get(), certified, level);
   }
   if (std::holds_alternative<Modifications::Unchanged>(record.modifications.value)) {

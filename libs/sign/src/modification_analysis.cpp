@@ -9,23 +9,17 @@
 #include <utility>
 #include <vector>
 
-#include <annot/page_walk.hpp>
-
+#include "protected_sets.hpp"
 #include "sign/field_errors.hpp"
+#include "sign/field_lookup.hpp"
 #include "sign/wordings.hpp"
 
 namespace quill::sign {
 namespace {
 
-using IdSet = std::set<std::pair<std::uint32_t, std::uint16_t>>;
-
-constexpr std::size_t max_resource_objects = 50'000;
-constexpr int max_resource_depth = 32;
-constexpr int max_parents = 64;
-constexpr int max_store_depth = 4;
-constexpr std::size_t max_store_array = 10'000;
-
-std::pair<std::uint32_t, std::uint16_t> key(const cos::ObjectId& id) { return {id.number, id.generation}; }
+using detail::IdSet;
+using detail::ProtectedSets;
+using detail::annotation_ids;
 
 const cos::Dictionary* dictionary_of(const cos::Object& object) { return object.dictionary_or_stream_dict(); }
 
@@ -34,162 +28,9 @@ bool has_type(const cos::Dictionary& dictionary, std::string_view key_name, std:
   return name && *name == value;
 }
 
-// The object ids of the reference elements of an array entry (resolved).
-std::vector<cos::ObjectId> reference_ids(const cos::Document& document, const cos::Object* value) {
-  std::vector<cos::ObjectId> ids;
-  if (!value) return ids;
-  const auto resolved = document.resolve(*value);
-  if (!resolved || !resolved->as_array()) return ids;
-  for (const auto& element : *resolved->as_array())
-    if (auto id = element.as_reference()) ids.push_back(*id);
-  return ids;
-}
-
-// Resource containers and the objects they reach, flagged as containers
-// (dictionaries that may only gain entries) or not.
-struct ResourceWalk {
-  const cos::Document& document;
-  const IdSet& excluded;
-  std::unordered_map<std::uint64_t, bool> map;  // key: number << 16 | generation
-  std::size_t visited = 0;
-
-  static std::uint64_t code(const cos::ObjectId& id) { return (std::uint64_t{id.number} << 16) | id.generation; }
-
-  void walk(const cos::Object& object, int depth, bool container) {
-    if (depth > max_resource_depth || visited >= max_resource_objects) return;
-    if (auto id = object.as_reference()) {
-      if (excluded.contains(key(*id))) return;
-      const auto found = map.find(code(*id));
-      if (found != map.end()) {
-        found->second = found->second && container;
-        return;
-      }
-      map.emplace(code(*id), container);
-      ++visited;
-      const auto target = document.get_object(id->number);
-      if (target) walk(*target, depth + 1, false);
-      return;
-    }
-    if (const auto* array = object.as_array()) {
-      for (const auto& element : *array) walk(element, depth + 1, false);
-    } else if (const auto* dictionary = dictionary_of(object)) {
-      for (const auto& entry : dictionary->entries()) walk(entry.value, depth + 1, false);
-    }
-  }
-};
-
-struct ProtectedSets {
-  IdSet page_ids;
-  IdSet content_ids;
-  std::unordered_map<std::uint64_t, bool> resources;
-  IdSet xfa_ids;
-  std::optional<std::pair<std::uint32_t, std::uint16_t>> metadata_id;
-  std::optional<std::pair<std::uint32_t, std::uint16_t>> info_id;
-  std::optional<std::pair<std::uint32_t, std::uint16_t>> catalog_id;
-};
-
-ProtectedSets protected_sets(const cos::Document& signed_revision) {
-  ProtectedSets sets;
-  const auto root = signed_revision.root_reference();
-  if (root) sets.catalog_id = key(*root);
-  if (auto info = signed_revision.trailer.get_reference("Info")) sets.info_id = key(*info);
-  std::optional<cos::Dictionary> catalog;
-  if (root) catalog = signed_revision.get_dictionary(cos::Object(*root));
-  if (catalog) {
-    if (auto metadata = catalog->get_reference("Metadata")) sets.metadata_id = key(*metadata);
-    if (const auto* acroform_entry = catalog->get("AcroForm")) {
-      if (auto acroform = signed_revision.get_dictionary(*acroform_entry)) {
-        if (const auto* xfa = acroform->get("XFA")) {
-          const auto resolved = signed_revision.resolve(*xfa);
-          if (resolved && resolved->as_array()) {
-            const auto& items = *resolved->as_array();
-            for (std::size_t i = 0; i + 1 < items.size(); i += 2) {
-              const auto* name = items[i].as_string();
-              auto id = items[i + 1].as_reference();
-              if (name && id && (name->bytes == "form" || name->bytes == "datasets")) sets.xfa_ids.insert(key(*id));
-            }
-          }
-        }
-      }
-    }
-  }
-  const auto pages = annot::page_ids(signed_revision);
-  if (!pages) return sets;
-  for (const auto& page : *pages) sets.page_ids.insert(key(page));
-  IdSet excluded = sets.page_ids;
-  if (sets.catalog_id) excluded.insert(*sets.catalog_id);
-  ResourceWalk walk{signed_revision, excluded, {}, 0};
-  for (const auto& page : *pages) {
-    const auto object = signed_revision.get_object(page.number);
-    const auto* dictionary = object ? dictionary_of(*object) : nullptr;
-    if (!dictionary) continue;
-    if (const auto* contents = dictionary->get("Contents")) {
-      if (auto id = contents->as_reference()) {
-        sets.content_ids.insert(key(*id));
-        const auto target = signed_revision.get_object(id->number);
-        if (target && target->as_array())
-          for (const auto& element : *target->as_array())
-            if (auto part = element.as_reference()) sets.content_ids.insert(key(*part));
-      } else if (const auto* array = contents->as_array()) {
-        for (const auto& element : *array)
-          if (auto part = element.as_reference()) sets.content_ids.insert(key(*part));
-      }
-    }
-    // Resources, inherited through the page tree when the page has none.
-    const cos::Dictionary* holder = dictionary;
-    cos::ObjectPtr parent_object;
-    for (int depth = 0; holder && depth <= max_parents; ++depth) {
-      if (const auto* resources = holder->get("Resources")) {
-        if (resources->as_reference()) {
-          walk.walk(*resources, 0, true);
-        } else if (const auto* inner = resources->as_dictionary()) {
-          for (const auto& entry : inner->entries()) walk.walk(entry.value, 1, true);
-        }
-        break;
-      }
-      const auto parent = holder->get_reference("Parent");
-      if (!parent) break;
-      parent_object = signed_revision.get_object(parent->number);
-      holder = parent_object ? dictionary_of(*parent_object) : nullptr;
-    }
-  }
-  sets.resources = std::move(walk.map);
-  return sets;
-}
-
-// Numbers of objects under the catalog's /DSS, reached to a small depth.
-void store_numbers(const cos::Document& document, const cos::Object& object, int depth,
-                   std::unordered_set<std::uint32_t>& numbers) {
-  if (depth >= max_store_depth) return;
-  if (auto id = object.as_reference()) {
-    if (!numbers.insert(id->number).second) return;
-    if (const auto target = document.get_object(id->number)) store_numbers(document, *target, depth + 1, numbers);
-    return;
-  }
-  if (const auto* array = object.as_array()) {
-    if (array->size() > max_store_array) return;
-    for (const auto& element : *array) store_numbers(document, element, depth + 1, numbers);
-  } else if (const auto* dictionary = object.as_dictionary()) {
-    for (const auto& entry : dictionary->entries()) store_numbers(document, entry.value, depth + 1, numbers);
-  }
-}
-
-std::unordered_set<std::uint32_t> accepted_store_numbers(const cos::Document& document) {
-  std::unordered_set<std::uint32_t> numbers;
-  const auto root = document.root_reference();
-  if (!root) return numbers;
-  const auto catalog = document.get_dictionary(cos::Object(*root));
-  if (!catalog) return numbers;
-  if (const auto* dss = catalog->get("DSS")) store_numbers(document, *dss, 0, numbers);
-  return numbers;
-}
-
-// Entries without the given keys, sorted by key (stable).
-std::vector<cos::DictEntry> without_keys(const cos::Dictionary& dictionary,
-                                         std::initializer_list<std::string_view> keys) {
-  std::vector<cos::DictEntry> entries;
-  for (const auto& entry : dictionary.entries())
-    if (std::find(keys.begin(), keys.end(), std::string_view(entry.key)) == keys.end()) entries.push_back(entry);
+// Entries without the given keys, sorted by key bytes (stable).
+std::vector<cos::DictEntry> without_keys(const cos::Dictionary& dictionary, const std::vector<std::string_view>& keys) {
+  auto entries = entries_without_keys(dictionary, keys);
   std::stable_sort(entries.begin(), entries.end(),
                    [](const cos::DictEntry& a, const cos::DictEntry& b) { return a.key < b.key; });
   return entries;
@@ -213,7 +54,7 @@ std::string_view classify_new_annotations(const cos::Document& document, const s
   bool all_widgets = true;
   for (const auto& id : ids) {
     const auto object = document.get_object(id.number);
-    const auto* dictionary = object ? dictionary_of(*object) : nullptr;
+    const auto* dictionary = dictionary_of(*object);
     const bool widget = dictionary && has_type(*dictionary, "Subtype", "Widget");
     const bool signature = widget && has_type(*dictionary, "FT", "Sig");
     all_widgets = all_widgets && widget;
@@ -230,22 +71,15 @@ std::vector<cos::ObjectId> new_ids(const std::vector<cos::ObjectId>& current, co
   return kept;
 }
 
-std::optional<cos::Dictionary> acroform_of(const cos::Document& document) {
-  const auto root = document.root_reference();
-  if (!root) return std::nullopt;
-  const auto catalog = document.get_dictionary(cos::Object(*root));
-  if (!catalog || !catalog->get("AcroForm")) return std::nullopt;
-  return document.get_dictionary(*catalog->get("AcroForm"));
-}
-
 std::string_view classify_acroform_change(const cos::Document& current, const cos::Document& signed_revision,
                                           const cos::Dictionary& now, std::optional<cos::Dictionary> before) {
-  if (!before) before = acroform_of(signed_revision);
+  if (!before) before = detail::acroform_entries(signed_revision);
   const cos::Dictionary empty;
   const cos::Dictionary& old = before ? *before : empty;
-  if (!same_entries(without_keys(now, {"Fields", "SigFlags"}), without_keys(old, {"Fields", "SigFlags"})))
+  if (!same_entries(acroform_entries_for_comparison(now), acroform_entries_for_comparison(old)))
     return pdf::kind::FORM_FILL;
-  const auto added = new_ids(reference_ids(current, now.get("Fields")), reference_ids(signed_revision, old.get("Fields")));
+  const auto added =
+      new_ids(annotation_ids(current, now.get("Fields")), annotation_ids(signed_revision, old.get("Fields")));
   if (added.empty()) return SIGNATURE_KIND;
   return classify_new_annotations(current, added) == SIGNATURE_KIND ? SIGNATURE_KIND : pdf::kind::FORM_FILL;
 }
@@ -272,24 +106,22 @@ struct Classifier {
 
   std::string_view page_change(const cos::Dictionary& now, const cos::Dictionary& before) const {
     if (!same_entries(without_keys(now, {"Annots"}), without_keys(before, {"Annots"}))) return pdf::kind::PAGE_CONTENT;
-    return classify_new_annotations(
-        current, new_ids(reference_ids(current, now.get("Annots")), reference_ids(signed_revision, before.get("Annots"))));
+    return classify_new_annotations(current, new_ids(annotation_ids(current, now.get("Annots")),
+                                                     annotation_ids(signed_revision, before.get("Annots"))));
   }
 
   std::optional<std::string_view> classify(std::uint32_t number) const {
-    const std::uint16_t generation = current.generation_of(number);
-    const auto id = std::make_pair(number, generation);
+    const cos::ObjectId id{number, current.generation_of(number)};
     const auto cur_ptr = current.get_object(number);
-    const cos::Object cur = cur_ptr ? *cur_ptr : cos::Object();
+    const cos::Object& cur = *cur_ptr;
     auto loaded = signed_revision.load_object(number);
-    cos::ObjectPtr sig_ptr = loaded && *loaded && !(*loaded)->is_null() ? *loaded : nullptr;
+    const cos::ObjectPtr sig_ptr = loaded && !(*loaded)->is_null() ? *loaded : nullptr;
     if (sig_ptr && *sig_ptr == cur) {
       if (current.overlay.contains(number)) return std::nullopt;
       return entry_matches_definition(current, number) ? std::nullopt
                                                        : std::optional<std::string_view>(pdf::kind::OTHER_CHANGES);
     }
-    const auto resource = sets.resources.find((std::uint64_t{number} << 16) | generation);
-    if (resource != sets.resources.end()) {
+    if (const auto resource = sets.resource_map.find(id); resource != sets.resource_map.end()) {
       if (!resource->second) return pdf::kind::PAGE_CONTENT;
       const auto* now = cur.as_dictionary();
       const auto* before = sig_ptr ? dictionary_of(*sig_ptr) : nullptr;
@@ -313,12 +145,12 @@ struct Classifier {
       if (sets.content_ids.contains(id)) return pdf::kind::PAGE_CONTENT;
       if (skippable) return std::nullopt;
       if (has_type(*dictionary_of(cur), "Type", "Metadata") && sets.metadata_id == id) return pdf::kind::METADATA;
-      if (sets.xfa_ids.contains(id)) return pdf::kind::FORM_FILL;
+      if (sets.xfa_packet_ids.contains(id)) return pdf::kind::FORM_FILL;
       return pdf::kind::OTHER_CHANGES;
     }
     const cos::Dictionary& now = *cur.as_dictionary();
     const cos::Dictionary* before = sig_ptr ? dictionary_of(*sig_ptr) : nullptr;
-    if (sets.page_ids.contains(id)) {
+    if (sets.page_object_ids.contains(id)) {
       if (!before) return pdf::kind::PAGE_CONTENT;
       return page_change(now, *before);
     }
@@ -333,19 +165,21 @@ struct Classifier {
         return before ? pdf::kind::PAGES_ADDED_OR_REMOVED : pdf::kind::DOCUMENT_STRUCTURE;
       } else if (*type == "Catalog") {
         if (!before) return pdf::kind::FORM_FILL;
-        std::initializer_list<std::string_view> names = {"AcroForm", "DSS", "Perms", "Metadata", "NeedsRendering"};
+        const std::vector<std::string_view> names = {"AcroForm", "DSS", "Perms", "Metadata", "NeedsRendering"};
         if (!same_entries(without_keys(now, names), without_keys(*before, names))) return pdf::kind::DOCUMENT_STRUCTURE;
         if (same_value(now.get("AcroForm"), before->get("AcroForm")))
           return same_value(now.get("Perms"), before->get("Perms")) ? pdf::kind::METADATA : SIGNATURE_KIND;
-        const auto acroform = now.get("AcroForm") ? current.get_dictionary(*now.get("AcroForm")) : std::nullopt;
-        return classify_acroform_change(current, signed_revision, acroform.value_or(cos::Dictionary()), std::nullopt);
+        return classify_acroform_change(current, signed_revision,
+                                        detail::acroform_entries(current).value_or(cos::Dictionary()), std::nullopt);
       }
     }
     if (now.empty()) return before ? pdf::kind::OTHER_CHANGES : pdf::kind::FORM_FILL;
     if (const auto subtype = now.get_name("Subtype")) {
       if (*subtype == "Link") return pdf::kind::LINKS;
       if (*subtype == "Widget") {
-        if (has_type(now, "FT", "Sig") && !ordinary) return signed_value_changed(now, before);
+        const auto field_type = now.get_name("FT");
+        if (field_type && field_type->size() == 3 && *field_type == "Sig" && !ordinary)
+          return signed_value_changed(now, before);
         return pdf::kind::FORM_FILL;
       }
       if (has_type(now, "Type", "Annot") || now.get("Rect")) return pdf::kind::COMMENTS;
@@ -371,6 +205,20 @@ struct Classifier {
     return pdf::kind::OTHER_CHANGES;
   }
 };
+
+// Hybrid-section contradictions that the signed revision does not have
+// came with a later update: they can make readers see other objects.
+void add_xref_conflicts(const cos::Document& current, const cos::Document& signed_revision, const ProtectedSets& sets,
+                        std::vector<std::string_view>& kinds) {
+  if (!current.xref_conflicts) return;
+  const auto& before = signed_revision.xref_conflicts;
+  for (const auto& conflict : *current.xref_conflicts) {
+    if (before && std::find(before->begin(), before->end(), conflict) != before->end()) continue;
+    const cos::ObjectId id{conflict.number, current.generation_of(conflict.number)};
+    kinds.push_back(sets.content_ids.contains(id) || sets.page_object_ids.contains(id) ? pdf::kind::PAGE_CONTENT
+                                                                                      : pdf::kind::OTHER_CHANGES);
+  }
+}
 
 void add_once(std::vector<std::string_view>& list, std::string_view word) {
   if (std::find(list.begin(), list.end(), word) == list.end()) list.push_back(word);
@@ -408,12 +256,12 @@ std::optional<std::uint8_t> docmdp_level(const cos::Document& document, const co
 Modifications analyse_modifications(const cos::Document& current, const cos::Document* signed_revision,
                                     bool certified, std::uint8_t level) {
   if (!signed_revision) return {Modifications::NotPermitted{{pdf::kind::SIGNED_VERSION_UNREADABLE}}};
-  const auto sets = protected_sets(*signed_revision);
-  auto store = accepted_store_numbers(current);
+  const auto sets = detail::protected_sets(*signed_revision);
+  const auto store = detail::accepted_store_numbers(current, *signed_revision);
   std::vector<std::string_view> kinds;
-  const auto now_root = current.trailer.get_reference("Root");
-  const auto old_root = signed_revision->trailer.get_reference("Root");
-  if (now_root != old_root) kinds.push_back(pdf::kind::DOCUMENT_STRUCTURE);
+  add_xref_conflicts(current, *signed_revision, sets, kinds);
+  if (current.trailer.get_reference("Root") != signed_revision->trailer.get_reference("Root"))
+    kinds.push_back(pdf::kind::DOCUMENT_STRUCTURE);
   const Classifier classifier{current, *signed_revision, sets, store};
   for (const auto number : current.object_numbers())
     if (auto kind = classifier.classify(number)) kinds.push_back(*kind);

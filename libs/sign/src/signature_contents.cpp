@@ -82,10 +82,10 @@ void verify_cms(const Context& context, const AcceptedRange& range, SignatureVer
   std::vector<std::uint8_t> document_digest;
   if (!data.econtent) {
     document_digest =
-        context.cache.range_digest(context.file, context.owner, signer.digest_algorithm, range.b, range.c, range.d);
+        context.cache.range_digest(context.view, signer.digest_algorithm, range.b, range.c, range.c + range.d);
   } else {
     const auto sha1 =
-        context.cache.range_digest(context.file, context.owner, DigestAlgorithm::Sha1, range.b, range.c, range.d);
+        context.cache.range_digest(context.view, DigestAlgorithm::Sha1, range.b, range.c, range.c + range.d);
     if (!same_bytes(sha1, *data.econtent)) {
       record.reject(SignMessage::plain(pdf::ALTERED));
       return;
@@ -175,7 +175,7 @@ void verify_legacy_rsa_sha1(const Context& context, const cos::Dictionary& signa
   record.algorithm = key_algorithm_label(signer.public_key) + " with SHA-1";
   record.signer_name = name_display(signer.subject);
   const auto digest =
-      context.cache.range_digest(context.file, context.owner, DigestAlgorithm::Sha1, range.b, range.c, range.d);
+      context.cache.range_digest(context.view, DigestAlgorithm::Sha1, range.b, range.c, range.c + range.d);
   std::vector<std::string_view> notes;
   auto matched = check_signature_value(signer.public_key, RsaPkcs1Scheme{}, DigestAlgorithm::Sha1, digest,
                                        octets->bytes(), notes);

@@ -83,7 +83,7 @@ RevocationFinding embedded_revocation(const cos::Document& document, const cos::
 Modifications changes_since(const Context& context, std::uint64_t signed_length, bool& certified,
                             std::uint8_t& level) {
   if (only_white_space_after(context.file, signed_length)) return {Modifications::Unchanged{}};
-  const auto revision = context.cache.signed_revision(context.document, context.file, signed_length);
+  const auto revision = context.cache.signed_revision(context.document, context.view, signed_length);
   if (revision) {
     for (const auto& field : signature_fields(*revision)) {
       auto value = field_value_dictionary(field.dictionary, *revision);

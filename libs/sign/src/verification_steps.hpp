@@ -19,7 +19,7 @@ namespace quill::sign::detail {
 struct Context {
   const cos::Document& document;
   std::span<const std::uint8_t> file;
-  cos::BufferPtr owner;  // the buffer `file` lies in, when known
+  FileView& view;  // the same bytes, with their prefixes' fingerprints
   std::span<const Certificate> trusted;
   VerificationCache& cache;
 };
@@ -44,6 +44,10 @@ void verify_legacy_rsa_sha1(const Context& context, const cos::Dictionary& signa
                             SignatureVerification& record);
 void verify_document_timestamp(const Context& context, const cos::Dictionary& signature,
                                SignatureVerification& record);
+
+// Steps 1 to 6 of the pass over document timestamps no field references:
+// their ids, by ascending number, through the cache's scan slot.
+std::vector<cos::ObjectId> document_timestamp_ids(const cos::Document& document, VerificationCache& cache);
 
 // The report step after a signature value matched.
 void signature_status_texts(const Context& context, SignatureVerification& record, const Certificate& signer,

@@ -116,7 +116,7 @@ void verify_field(const detail::Context& context, const SignatureField& field,
   detail::note_signed_revision(context, *range, record);
   // What the signer signed counts, not what a later update put in the field.
   cos::Dictionary checked = *signature;
-  if (auto revision = context.cache.signed_revision(document, context.file, record.signed_length)) {
+  if (auto revision = context.cache.signed_revision(document, context.view, record.signed_length)) {
     if (auto original = signed_signature_dictionary(*revision, record.signed_length)) {
       read_entries(*revision, *original);
       checked = *original;
@@ -127,37 +127,6 @@ void verify_field(const detail::Context& context, const SignatureField& field,
   } else {
     detail::verify_cms(context, *range, record);
   }
-}
-
-std::vector<cos::ObjectId> unreferenced_timestamps(const cos::Document& document, VerificationCache& cache) {
-  auto is_timestamp = [&](std::uint32_t number) {
-    auto object = document.load_object(number);
-    const auto* dictionary = object && *object ? (*object)->dictionary_or_stream_dict() : nullptr;
-    return dictionary && is_document_timestamp(*dictionary) && dictionary->get("ByteRange");
-  };
-  if (auto earlier = cache.earlier_timestamp_scan(document)) {
-    // Changed objects are looked at again: their content may differ now.
-    const auto changed = document.changed_object_numbers();
-    std::vector<cos::ObjectId> ids;
-    for (const auto& id : *earlier)
-      if (!std::binary_search(changed.begin(), changed.end(), id.number)) ids.push_back(id);
-    for (const auto number : changed)
-      if (is_timestamp(number)) ids.push_back({number, document.generation_of(number)});
-    std::sort(ids.begin(), ids.end(), [](const auto& a, const auto& b) { return a.number < b.number; });
-    return ids;
-  }
-  std::vector<cos::ObjectId> ids;
-  bool complete = true;
-  for (const auto number : document.object_numbers()) {
-    auto object = document.load_object(number);
-    if (!object) complete = false;
-    if (!object || !*object) continue;
-    const auto* dictionary = (*object)->dictionary_or_stream_dict();
-    if (dictionary && is_document_timestamp(*dictionary) && dictionary->get("ByteRange"))
-      ids.push_back({number, document.generation_of(number)});
-  }
-  if (complete) cache.keep_timestamp_scan(document, ids);
-  return ids;
 }
 
 }  // namespace
@@ -187,10 +156,8 @@ std::vector<std::vector<std::uint8_t>> dss_stream_data(const cos::Dictionary& ds
 std::vector<SignatureVerification> verify_signatures(const cos::Document& document,
                                                      std::span<const std::uint8_t> file,
                                                      std::span<const Certificate> trusted, VerificationCache& cache) {
-  const cos::BufferPtr owner =
-      document.file && document.file->data() == file.data() && document.file->size() == file.size() ? document.file
-                                                                                                   : nullptr;
-  const detail::Context context{document, file, owner, trusted, cache};
+  FileView view(file, document.file);
+  const detail::Context context{document, file, view, trusted, cache};
   auto pages = annot::page_ids(document);
   const std::vector<cos::ObjectId> page_list = pages ? std::move(*pages) : std::vector<cos::ObjectId>{};
   const auto map = page_map(document, page_list);
@@ -201,11 +168,11 @@ std::vector<SignatureVerification> verify_signatures(const cos::Document& docume
     verify_field(context, field, map, page_list, referenced, record);
     records.push_back(std::move(record));
   }
-  for (const auto& id : unreferenced_timestamps(document, cache)) {
-    if (referenced.contains(key(id))) continue;
+  for (const auto& id : detail::document_timestamp_ids(document, cache)) {
+    if (referenced.contains(key({id.number, document.generation_of(id.number)}))) continue;
     const auto object = document.get_object(id.number);
-    const auto* dictionary = object ? object->dictionary_or_stream_dict() : nullptr;
-    if (!dictionary) continue;
+    const auto* dictionary = object->dictionary_or_stream_dict();
+    if (!dictionary || !is_document_timestamp(*dictionary) || !dictionary->contains_key("ByteRange")) continue;
     SignatureVerification record;
     record.field_name = "DocumentTimestamp";
     record.is_signed = true;
@@ -271,7 +238,7 @@ std::optional<AcceptedRange> accept_byte_range(const Context& context, const cos
 void note_signed_revision(const Context& context, const AcceptedRange& range, SignatureVerification& record) {
   record.signed_length = range.c + range.d;
   record.revision = 1;
-  if (auto revision = context.cache.signed_revision(context.document, context.file, record.signed_length))
+  if (auto revision = context.cache.signed_revision(context.document, context.view, record.signed_length))
     if (revision->revisions && !revision->revisions->empty()) record.revision = revision->revisions->size();
 }
 

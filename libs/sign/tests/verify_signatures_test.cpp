@@ -2,6 +2,11 @@
 // of copies changed after signing.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
@@ -10,7 +15,9 @@
 #include <thread>
 
 #include <annot/page_walk.hpp>
+#include <fmt/format.h>
 #include <cos/writer.hpp>
+#include <testkit/pdf_file.hpp>
 
 #include "openssl_pki.hpp"
 #include "sign/digital_id_file.hpp"
@@ -71,10 +78,26 @@ bool has(const SignatureVerification& record, std::string_view sentence) {
   return std::find(all.begin(), all.end(), std::string(sentence)) != all.end();
 }
 
+// Each record as the interface would list it: kind, verdict, page, signer,
+// algorithm, change kinds and sentences.
 std::string dump(const std::vector<SignatureVerification>& records) {
+  static constexpr const char* verdicts[] = {"Valid", "Unknown", "Invalid"};
   std::string out;
   for (const auto& r : records) {
-    out += r.field_name + " validity " + std::to_string(int(r.validity)) + " alg " + r.algorithm.value_or("-") + "\n";
+    out += r.field_name + ": " + (r.is_document_timestamp ? "timestamp" : r.is_signed ? "signature" : "unsigned") +
+           ", " + verdicts[static_cast<int>(r.validity)] + ", page " +
+           (r.page ? std::to_string(*r.page + 1) : std::string("-")) + ", signer " + r.signer_name.value_or("-") +
+           ", " + r.algorithm.value_or("-") + ", changes";
+    std::visit(
+        [&](const auto& changes) {
+          if constexpr (requires { changes.kinds; }) {
+            for (const auto kind : changes.kinds) out += " [" + std::string(kind) + "]";
+          } else {
+            out += " none";
+          }
+        },
+        r.modifications.value);
+    out += "\n";
     for (const auto& t : texts(r)) out += "  " + t + "\n";
   }
   return out;
@@ -323,6 +346,73 @@ TEST_F(VerifySignatures, ChangesAfterSigningAreJudged) {
   }
 }
 
+TEST_F(VerifySignatures, FormFillAfterApprovalAndCertification) {
+  // The signature field beside a text field with a value.
+  std::string form(field_pdf);
+  form.replace(form.find("/Fields [4 0 R]"), 15, "/Fields [4 0 R 5 0 R]");
+  form.replace(form.find("/Annots [4 0 R]"), 15, "/Annots [4 0 R 5 0 R]");
+  form.replace(form.find("trailer"), 7,
+               "5 0 obj\n<< /Type /Annot /Subtype /Widget /FT /Tx /T (Name) /V (Ann) /Rect [20 100 200 120] "
+               "/P 3 0 R >>\nendobj\ntrailer");
+  test::write_text(pki_->path() / "form.pdf", form);
+  ASSERT_TRUE(pki_->step("qpdf form.pdf form-clean.pdf || test $? = 3\n"));
+  auto id = read_digital_id_file(pki_->file("rsa.p12"), "pw");
+  ASSERT_TRUE(id);
+  auto fill = [](cos::Document& document) {
+    for (const auto number : document.object_numbers()) {
+      auto field = document.get_dictionary(cos::Object::reference(number));
+      if (!field || !field->get("FT") || !field->get("FT")->is_name("Tx")) continue;
+      field->set("V", cos::Object::new_string("Bea"));
+      document.set_object(number, document.generation_of(number), cos::Object(std::move(*field)));
+    }
+  };
+  struct Case {
+    bool certify;
+    std::uint8_t level;
+    Validity validity;
+    Modifications modifications;
+  } cases[] = {
+      {false, 2, Validity::Valid, {Modifications::Permitted{{pdf::kind::FORM_FILL}}}},
+      {true, 1, Validity::Invalid, {Modifications::NotPermitted{{pdf::kind::FORM_FILL}}}},
+      {true, 2, Validity::Valid, {Modifications::Permitted{{pdf::kind::FORM_FILL}}}},
+      {true, 3, Validity::Valid, {Modifications::Permitted{{pdf::kind::FORM_FILL}}}},
+  };
+  for (const auto& c : cases) {
+    SignOptions o = options();
+    o.certify = c.certify;
+    o.permission_level = c.level;
+    auto signed_bytes = sign_document(open(pki_->file("form-clean.pdf")), *id, o);
+    ASSERT_TRUE(signed_bytes) << signed_bytes.error().message();
+    auto records = verify(update(*signed_bytes, fill));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].modifications, c.modifications) << c.certify << int(c.level) << dump(records);
+    EXPECT_EQ(records[0].validity, c.validity) << c.certify << int(c.level) << dump(records);
+  }
+}
+
+TEST_F(VerifySignatures, PdfsigAddsASignatureAfterOurs) {
+  test::write_file(pki_->path() / "own.pdf", own_signed());
+  const auto both = tool("pdfsig -nssdir sql:nss -add-signature -nick rsa -new-signature-field-name Second "
+                         "own.pdf own-twice.pdf >/dev/null\n",
+                         "own-twice.pdf");
+  const auto listed = test::run(pki_->path(), "pdfsig -nssdir sql:nss own-twice.pdf");
+  ASSERT_TRUE(listed);
+  EXPECT_NE(listed->find("Not total document signed"), std::string::npos) << *listed;
+  EXPECT_NE(listed->find("Signature #2"), std::string::npos) << *listed;
+  // pdfsig puts its new field on the page but not in the form's /Fields,
+  // and finds it again through the page's annotations; the field list
+  // holds the form's fields only, so ours is the one record. The new
+  // widget and signature count as "signature", the appearance's font
+  // dictionary, of no known role, as "form fill".
+  auto records = verify(both);
+  ASSERT_EQ(records.size(), 1u) << dump(records);
+  EXPECT_EQ(records[0].field_name, "Approval");
+  EXPECT_EQ(records[0].validity, Validity::Valid) << dump(records);
+  EXPECT_EQ(records[0].modifications,
+            (Modifications{Modifications::Permitted{{SIGNATURE_KIND, pdf::kind::FORM_FILL}}}))
+      << dump(records);
+}
+
 TEST_F(VerifySignatures, PeersSignatures) {
   // pdfsig: adbe.pkcs7.detached, no signing-time attribute.
   const auto pdfsig = tool("mutool clean field-clean.pdf g.pdf\n"
@@ -365,6 +455,49 @@ TEST_F(VerifySignatures, PeersSignatures) {
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(m[0].validity, Validity::Valid) << dump(m);
   EXPECT_EQ(m[0].algorithm, "RSA 2048-bit with SHA-1") << dump(m);
+}
+
+// A file signed by @signpdf/signpdf 3.3.0 (plain placeholder,
+// ETSI.CAdES.detached) over the one-field file, with a test root of its own
+// (tests/data/signpdf). The placeholder writes a second /AcroForm entry into
+// the catalog, naming only its new field; the object model keeps the last
+// value of a repeated key, so the field list holds that field alone, while
+// pdfsig also finds the unsigned "Approval" through the page's annotations.
+TEST(PeerFiles, SignpdfWithItsDuplicatedAcroForm) {
+  const std::filesystem::path data = QUILL_TEST_DATA;
+  const auto document = open(test::read_file(data / "signpdf/by-signpdf.pdf"));
+  const auto root = parse_certificate(test::read_file(data / "signpdf/ca.der"));
+  ASSERT_TRUE(root);
+  const std::vector<Certificate> trusted{*root};
+  const auto records = verify_signatures_uncached(document, *document.file, trusted);
+  ASSERT_EQ(records.size(), 1u) << dump(records);
+  const auto& r = records[0];
+  EXPECT_EQ(r.field_name, "Signature1");
+  EXPECT_EQ(r.validity, Validity::Valid) << dump(records);
+  EXPECT_EQ(r.subfilter, "ETSI.CAdES.detached");
+  EXPECT_EQ(r.reason, "Checked");
+  EXPECT_EQ(r.algorithm, "RSA 2048-bit with SHA-256");
+  EXPECT_EQ(texts(r), (std::vector<std::string>{std::string(pdf::NOT_MODIFIED), std::string(pdf::IDENTITY_VALID),
+                                                std::string(pdf::SIGNER_CLOCK)}));
+  const auto untrusted = verify_signatures_uncached(document, *document.file, {});
+  ASSERT_EQ(untrusted.size(), 1u);
+  EXPECT_EQ(untrusted[0].validity, Validity::Unknown) << dump(untrusted);
+}
+
+// A port on 127.0.0.1 that nothing listens on just now.
+int free_loopback_port() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return -1;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  int port = -1;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+    port = ntohs(address.sin_port);
+  ::close(fd);
+  return port;
 }
 
 // A PDF date `seconds` from now.
@@ -419,14 +552,26 @@ TEST_F(VerifySignatures, RevocationAndTimeStamps) {
   const auto* permitted = std::get_if<Modifications::Permitted>(&records[0].modifications.value);
   ASSERT_TRUE(permitted) << dump(records);
 
-  // A good OCSP answer for another signer, from the CA's own index.
-  ASSERT_TRUE(pki_->step(
+  // A good OCSP answer for another signer, fetched from a responder over
+  // the CA's own index on a loopback port, stopped by its pid afterwards.
+  const int port = free_loopback_port();
+  ASSERT_GT(port, 0);
+  ASSERT_TRUE(pki_->step(fmt::format(
       "openssl ca -config ca.cnf -valid rsa.pem 2>/dev/null\n"
       "openssl pkcs12 -export -inkey rsa.key -in rsa.pem -certfile ca.pem -name rsa -out rsa-good.p12 "
       "-passout pass:pw\n"
-      "openssl ocsp -issuer ca.pem -cert rsa.pem -no_nonce -reqout ocsp.req\n"
-      "openssl ocsp -index ca/index.txt -rsigner ca.pem -rkey ca.key -CA ca.pem -ndays 2 -reqin ocsp.req "
-      "-respout ocsp.der 2>/dev/null\n"));
+      "openssl ocsp -index ca/index.txt -rsigner ca.pem -rkey ca.key -CA ca.pem -ndays 2 -port {0} "
+      "-nrequest 1 >/dev/null 2>&1 &\n"
+      "responder=$!\n"
+      "for i in $(seq 1 200); do\n"
+      "  openssl ocsp -issuer ca.pem -cert rsa.pem -no_nonce -url http://127.0.0.1:{0} -respout ocsp.der "
+      ">/dev/null 2>&1 && break\n"
+      "  sleep 0.1\n"
+      "done\n"
+      "kill $responder 2>/dev/null || true\n"
+      "wait $responder 2>/dev/null || true\n"
+      "test -s ocsp.der\n",
+      port)));
   {
     auto good_id = read_digital_id_file(pki_->file("rsa-good.p12"), "pw");
     ASSERT_TRUE(good_id);
@@ -531,22 +676,50 @@ TEST_F(VerifySignatures, DocumentTimestamps) {
   ASSERT_EQ(broken.size(), 2u);
   EXPECT_EQ(broken[1].validity, Validity::Invalid) << dump(broken);
 
-  // One cache: the scan for unreferenced timestamps is reused, and objects
-  // changed in memory are looked at again.
+  // One cache: the scan for unreferenced timestamps is reused while only
+  // dictionaries change in memory, and objects changed are looked at again.
   {
     auto document = open(stamped);
     VerificationCache cache;
     EXPECT_EQ(verify_signatures(document, *document.file, *trusted_, cache).size(), 2u);
-    EXPECT_TRUE(cache.earlier_timestamp_scan(document));
+    EXPECT_EQ(cache.full_timestamp_scans(), 1u);
     cos::Dictionary extra;
     extra.set("Type", cos::Object::new_name("DocTimeStamp"));
     extra.set("SubFilter", cos::Object::new_name("ETSI.RFC3161"));
     extra.set("ByteRange", cos::Object(cos::Array{cos::Object(0), cos::Object(1), cos::Object(2)}));
-    document.add_dictionary(std::move(extra));
+    const auto extra_number = document.add_dictionary(extra);
     const auto again = verify_signatures(document, *document.file, *trusted_, cache);
     ASSERT_EQ(again.size(), 3u);
     EXPECT_EQ(texts(again[2]), std::vector<std::string>{std::string(pdf::DOC_TS_NO_BYTE_RANGE)});
     EXPECT_EQ(texts(again[1]), texts(r));
+    EXPECT_EQ(cache.full_timestamp_scans(), 1u);
+    // The earlier changes and the new ones are joined: the extra timestamp
+    // stops being one, the file's own one is still found.
+    extra.set("Type", cos::Object::new_name("Annot"));
+    document.set_object(extra_number, 0, cos::Object(extra));
+    EXPECT_EQ(verify_signatures(document, *document.file, *trusted_, cache).size(), 2u);
+    EXPECT_EQ(cache.full_timestamp_scans(), 1u);
+    // A dictionary of the file that became a stream (still a timestamp):
+    // scanned in full, nothing kept.
+    const auto timestamp_number = [&] {
+      for (const auto number : document.object_numbers()) {
+        const auto* d = document.get_object(number)->as_dictionary();
+        if (d && is_document_timestamp(*d) && number != extra_number) return number;
+      }
+      return 0u;
+    }();
+    ASSERT_NE(timestamp_number, 0u);
+    auto as_stream = cos::Stream::create(*document.get_dictionary(cos::Object::reference(timestamp_number)),
+                                         std::string_view{});
+    document.set_object(timestamp_number, document.generation_of(timestamp_number), cos::Object(std::move(as_stream)));
+    EXPECT_EQ(verify_signatures(document, *document.file, *trusted_, cache).size(), 2u);
+    EXPECT_EQ(cache.full_timestamp_scans(), 2u);
+    EXPECT_FALSE(cache.timestamp_scan_slot().take());
+    // With repair warnings nothing is kept either.
+    auto warned = open(stamped);
+    warned.push_warning("repaired");
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(verify_signatures(warned, *warned.file, *trusted_, cache).size(), 2u);
+    EXPECT_EQ(cache.full_timestamp_scans(), 4u);
   }
 
   // Without the root in the list the authority is not trusted.
@@ -660,18 +833,29 @@ TEST_F(VerifySignatures, Corpus) {
   auto no_field = verify(test::read_file(dir / "pdfjs/160F-2019.pdf"));
   EXPECT_TRUE(no_field.empty());
 
-  // Every corpus file that mentions a byte range or a signature field is
-  // verified without a crash or a Valid verdict from an unknown signer.
+  // Every corpus file: no crash, nothing Valid from an unknown signer, and as
+  // many records as pdfsig lists signatures wherever it opens the file.
+  std::size_t compared = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
     if (!entry.is_regular_file() || entry.file_size() > (64u << 20)) continue;
     const auto bytes = test::read_file(entry.path());
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (text.find("/ByteRange") == std::string_view::npos && text.find("/Sig") == std::string_view::npos) continue;
     auto document = cos::Document::load(std::make_shared<const cos::Buffer>(bytes), cos::SecuritySource::none());
     if (!document) continue;
-    for (const auto& r : verify_signatures_uncached(*document, *document->file, *trusted_))
-      EXPECT_NE(r.validity, Validity::Valid) << entry.path();
+    const auto records = verify_signatures_uncached(*document, *document->file, *trusted_);
+    for (const auto& r : records) EXPECT_NE(r.validity, Validity::Valid) << entry.path();
+    const std::string path = entry.path().string();
+    if (path.find('\'') != std::string::npos) continue;
+    const auto listed = test::run(dir, "pdfsig '" + path + "' 2>/dev/null; true");
+    if (!listed || (listed->find("Digital Signature Info of") == std::string::npos &&
+                    listed->find("does not contain any signatures") == std::string::npos))
+      continue;
+    std::size_t signatures = 0;
+    for (auto at = listed->find("Signature #"); at != std::string::npos; at = listed->find("Signature #", at + 1))
+      ++signatures;
+    EXPECT_EQ(records.size(), signatures) << path;
+    ++compared;
   }
+  EXPECT_GT(compared, 0u);
 }
 
 TEST(DocMdpLevel, PermissionValues) {
@@ -772,6 +956,62 @@ TEST(ByteRangeRules, AcceptedRangesReachTheContents) {
     EXPECT_GT(records[0].signed_length, file.c);
     EXPECT_EQ(records[0].revision, 1u);
   }
+}
+
+TEST(SignatureRecords, FieldsPagesRectanglesAndTimestamps) {
+  // Five pages (objects 3 to 7); widget A is listed on the second and the
+  // fifth, widget B nowhere but names the third with /P.
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R] >> >>",
+      "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R 7 0 R] /Count 5 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Annots [10 0 R] >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Annots [10 0 R] >>",
+      "null", "null",
+      "<< /FT /Sig /T (A) /Subtype /Widget /Rect [0 0 0.5 10] >>",
+      "<< /FT /Sig /T (B) /Subtype /Widget /Rect [100 200 50 180] /P 5 0 R >>",
+      "<< /FT /Sig /T (C) /V << /Type /Sig /ByteRange [0 1 2] >> >>",
+      "<< /FT /Sig /T (D) /V 99 0 R >>",
+      "<< /FT /Sig /T (E) /V 15 0 R >>",
+      "<< /Type /DocTimeStamp /SubFilter /ETSI.RFC3161 /ByteRange [0 1 2] >>",
+      "<< /Type /DocTimeStamp /SubFilter /ETSI.RFC3161 /ByteRange [0 1 2] >>",
+      "<< /Type /DocTimeStamp /SubFilter (ETSI.RFC3161) /ByteRange [0 1 2] >>",
+      "<< /SubFilter /ETSI.RFC3161 /ByteRange [0 1 2] >>",
+      "<< /Type /Sig /SubFilter /ETSI.RFC3161 >>",
+  };
+  const std::string text = testkit::assemble_pdf(objects);
+  const auto document = open(Bytes(text.begin(), text.end()));
+  const auto records = verify_signatures_uncached(document, *document.file, {});
+  ASSERT_EQ(records.size(), 6u) << dump(records);
+  const auto& a = records[0];
+  EXPECT_EQ(a.field_name, "A");
+  EXPECT_EQ(a.page, 4u);
+  EXPECT_FALSE(a.visible);
+  EXPECT_FALSE(a.is_signed);
+  const auto& b = records[1];
+  EXPECT_EQ(b.page, 2u);
+  EXPECT_EQ(b.rect, (std::array<double, 4>{50, 180, 100, 200}));
+  EXPECT_TRUE(b.visible);
+  // A direct /V is signed; a /V naming a missing object is not.
+  EXPECT_TRUE(records[2].is_signed);
+  EXPECT_EQ(texts(records[2]), std::vector<std::string>{std::string(pdf::NO_BYTE_RANGE)});
+  EXPECT_FALSE(records[2].digest_algorithm());
+  EXPECT_EQ(records[2].revision, 0u);
+  EXPECT_FALSE(records[2].page);
+  EXPECT_FALSE(records[3].is_signed);
+  EXPECT_EQ(records[3].validity, Validity::Unknown);
+  // A timestamp named by a field is verified as that field only; the one
+  // no field names comes last. A string /SubFilter, a missing /Type or a
+  // missing /ByteRange is no timestamp to find.
+  EXPECT_TRUE(records[4].is_document_timestamp);
+  EXPECT_EQ(texts(records[4]), std::vector<std::string>{std::string(pdf::DOC_TS_NO_BYTE_RANGE)});
+  EXPECT_EQ(records[5].field_name, "DocumentTimestamp");
+  EXPECT_TRUE(records[5].is_signed && records[5].is_document_timestamp && records[5].has_timestamp);
+  EXPECT_EQ(records[5].subfilter, "ETSI.RFC3161");
+  EXPECT_FALSE(records[5].page);
+  for (const auto& r : records) EXPECT_NE(r.validity, Validity::Valid);
 }
 
 }  // namespace

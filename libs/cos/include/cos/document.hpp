@@ -136,6 +136,8 @@ class Document {
   Dictionary trailer;
   std::shared_ptr<const std::vector<XrefRevision>> revisions;  // oldest first
   std::shared_ptr<const std::vector<XrefSuspect>> suspects;
+  // Hybrid sections' stream entries that contradict their table, as read.
+  std::shared_ptr<const std::vector<XrefConflict>> xref_conflicts;
   std::shared_ptr<const HeaderIndex> header_index;  // scanned headers, empty unless the load scanned
   std::shared_ptr<const std::vector<std::string>> warnings;
   std::shared_ptr<ObjectCache> object_cache;

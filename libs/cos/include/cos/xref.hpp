@@ -157,6 +157,14 @@ struct XrefSuspect {
   friend bool operator==(const XrefSuspect&, const XrefSuspect&) = default;
 };
 
+// A number whose entry in a hybrid section's /XRefStm stream contradicts the
+// in-use entry of the section's own table (the table's entry is kept).
+struct XrefConflict {
+  std::uint64_t section_offset = 0;
+  std::uint32_t number = 0;
+  friend bool operator==(const XrefConflict&, const XrefConflict&) = default;
+};
+
 // The result of reading a file's cross-reference data.
 struct XrefData {
   Dictionary trailer;                   // newest trailer, structural keys removed
@@ -165,6 +173,7 @@ struct XrefData {
   std::uint32_t highest_number = 0;  // on-demand index only; a map answers for itself
   bool has_entries = false;          // on-demand index only
   std::vector<XrefSuspect> suspects;  // always empty for an on-demand index
+  std::vector<XrefConflict> conflicts;  // in reading order; always empty for an on-demand index
 };
 
 // The index as a document holds it: shared and immutable.

@@ -24,4 +24,19 @@ inline constexpr std::size_t revocation_bytes = 2 * 1024 * 1024;
 inline constexpr std::size_t timestamp_response_bytes = 4 * 1024 * 1024;
 inline constexpr std::size_t timestamp_token_bytes = 2 * 1024 * 1024;
 
+// The change analysis after signing. Objects recorded from the signed
+// pages' resources, and how deep that walk goes.
+inline constexpr std::size_t resource_objects = 50'000;
+inline constexpr std::uint8_t resource_depth = 32;
+// Nodes searched for a page's /Resources: the page and its ancestors.
+inline constexpr std::size_t resource_holders = 64;
+// Items taken from a /DSS tree; the deepest level of store comparison that
+// still recurses; array elements compared one by one.
+inline constexpr std::size_t store_items = 100'000;
+inline constexpr std::uint8_t store_compare_depth = 3;
+inline constexpr std::size_t store_array_elements = 10'000;
+// The scan for document timestamps no field references is reused only
+// while at most this many objects changed and timestamps were found.
+inline constexpr std::size_t timestamp_scan_numbers = 4096;
+
 }  // namespace quill::sign::limits

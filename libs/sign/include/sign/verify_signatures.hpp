@@ -6,6 +6,7 @@
 // changing them; may run on any thread, also several at once sharing one
 // cache (they coordinate only through its locks).
 
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -32,6 +33,13 @@ std::vector<SignatureVerification> verify_signatures_uncached(const cos::Documen
 // An RFC 3161 document timestamp: /SubFilter the name ETSI.RFC3161 and
 // /Type the name Sig or DocTimeStamp.
 bool is_document_timestamp(const cos::Dictionary& dictionary);
+
+// The document timestamps (dictionaries with a /ByteRange) among the given
+// numbers, ascending; none when an earlier scan of the document cannot be
+// trusted for them: in the file as saved, one of them is a stream or any
+// other non-dictionary, or could not be read; or now it is no dictionary.
+std::optional<std::vector<cos::ObjectId>> find_document_timestamps(const cos::Document& document,
+                                                                   const std::vector<std::uint32_t>& numbers);
 
 // The decoded data of every stream in the /DSS array under `key`.
 std::vector<std::vector<std::uint8_t>> dss_stream_data(const cos::Dictionary& dss, const cos::Document& document,
