@@ -395,6 +395,9 @@ class App final : public shell::Application {
   void remove_own_snapshots();
   // Per frame: the banner's reload request, the watcher's list and its reports.
   void sync_file_watch(const shell::FrameContext& frame);
+  // Replaces the tab's document by the new bytes of its file, keeping the
+  // view; a failure goes to the notice and leaves the document.
+  void reload_document(std::size_t index, cos::BufferPtr bytes);
   // "Recover unsaved documents?" until the dialog host draws it.
   void draw_recovery_prompt();
   // Per frame: the update check, printers, their options and print jobs.

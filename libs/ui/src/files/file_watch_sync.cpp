@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <set>
 
+#include <engine/reload_document.hpp>
+#include <fmt/format.h>
+
 #include "platform/log.hpp"
 #include "ui/app.hpp"
 
@@ -19,7 +22,40 @@ std::optional<std::size_t> tab_showing(const std::vector<DocTab>& tabs, std::uin
 
 }  // namespace
 
+void App::reload_document(std::size_t index, cos::BufferPtr bytes) {
+  if (index >= tabs.size()) return;
+  const std::uint64_t document_id = tabs[index].document_id;
+  if (auto reloaded = engine::reload_document(session, document_id, std::move(bytes)); !reloaded) {
+    const engine::OpenDocument* document = session.find(document_id);
+    startup_notice = fmt::format("Couldn't reload {}: {}", document ? document->name : std::string(), reloaded.error());
+    return;
+  }
+  forget_recovery_snapshot(document_id);
+  const engine::OpenDocument* document = session.find(document_id);
+  // Every view of the document shows the new pages in the view it had.
+  for (DocTab& tab : tabs)
+    if (tab.document_id == document_id) tab.rebuild_after_reload(document->inspection.pages);
+  platform::log::info("brightfolio", "reloaded {} ({} pages) after it changed on disk", document->name,
+                      document->page_count());
+}
+
 void App::sync_file_watch(const shell::FrameContext& frame) {
+  // 1. The banner's Reload: read the file now, unsaved changes or not.
+  if (auto requested = std::exchange(file_watch.pending_reload, std::nullopt)) {
+    auto index = tab_showing(tabs, *requested);
+    const engine::OpenDocument* document = index ? session.find(*requested) : nullptr;
+    if (document && document->path) {
+      const std::string path = *document->path;
+      const std::optional<FileStamp> stamp = file_stamp(path);
+      if (auto bytes = open::read_regular_file(path); !bytes) {
+        startup_notice = fmt::format("Couldn't read {}: {}", document->name, bytes.error());
+      } else {
+        file_watch::note_file_state(file_watch, *requested, stamp);
+        reload_document(*index, std::move(*bytes));
+      }
+    }
+  }
+
   // 2. The list: every tab with a file, in tab order; none while the setting is off.
   std::vector<files::WatchEntry> list;
   if (reload_changed_files) {
@@ -65,9 +101,11 @@ void App::sync_file_watch(const shell::FrameContext& frame) {
       continue;
     }
     file_watch.entries[change.document_id].stamp = change.stamp;  // the generation stays
-    // Reloading in place needs the engine's reload; until then every
-    // outside change is shown with the banner, so nothing is lost.
-    tabs[*index].changed_on_disk = true;
+    if (tab_has_unsaved_changes(*index)) {
+      tabs[*index].changed_on_disk = true;  // the user decides: Reload or Save
+    } else {
+      reload_document(*index, std::move(change.bytes));
+    }
   }
 }
 
