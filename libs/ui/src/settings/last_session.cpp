@@ -71,7 +71,10 @@ void App::apply_session_reopens() {
   if (session_reopens.empty()) return;
   std::erase_if(session_reopens, [this](SessionReopen& entry) {
     if (auto index = tab_with_stored_path(*this, entry.path)) {
-      if (!entry.placed) tabs[*index].go_to_page(entry.page);  // limited to the document's last page
+      if (!entry.placed) {
+        tabs[*index].go_to_page(entry.page);  // limited to the document's last page
+        platform::log::info("brightfolio", "reopened {} on page {}", entry.path, tabs[*index].current_page + 1);
+      }
       entry.placed = true;
       return !entry.active;
     }
