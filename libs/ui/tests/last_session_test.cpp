@@ -152,5 +152,28 @@ TEST_F(Reopen, TheClosingWindowsSessionIsWrittenOnceTheWindowCloses) {
   EXPECT_EQ(session["active"], eight.string());
 }
 
+TEST_F(Reopen, TheCloseButtonKeepsTheSessionAndDropsSnapshotsOnlyWithoutUnsavedWork) {
+  App app;
+  app.reopen_last_session = true;
+  app.recovery = recovery::RecoveryStore{tmp.path / "Recovery"};
+  ASSERT_EQ(app.open_path(eight.string()), OpenOutcome::Opened);
+  app.tabs[0].go_to_page(4);
+  const std::uint64_t id = app.tabs[0].document_id;
+  const std::string key = "1-2-3";
+  ASSERT_FALSE(recovery::write_snapshot(app.recovery->folder, recovery::RecoveryMeta{key, "eight.pdf", {}, 1, false, {}}, "%PDF"));
+  app.recovery_keys[id] = key;
+  app.session.find(id)->modified = true;
+  EXPECT_TRUE(app.close_requested());
+  EXPECT_TRUE(fs::exists(recovery::snapshot_path(app.recovery->folder, key)));  // unsaved work stays recoverable
+  app.session.find(id)->modified = false;
+  EXPECT_TRUE(app.close_requested());
+  EXPECT_FALSE(fs::exists(recovery::snapshot_path(app.recovery->folder, key)));
+  EXPECT_TRUE(app.recovery_keys.empty());
+  app.tabs.clear();  // closed after the close began
+  auto session = nlohmann::json::parse(Settings::write_json(app))["last_session"];
+  ASSERT_EQ(session["files"].size(), 1u);
+  EXPECT_EQ(session["files"][0]["page"], 4);
+}
+
 }  // namespace
 }  // namespace quill::ui

@@ -437,6 +437,9 @@ class App final : public shell::Application {
   std::array<float, 4> clear_color() const override { return {8 / 255.0f, 8 / 255.0f, 8 / 255.0f, 180 / 255.0f}; }
   bool persist_interface_memory() const override { return true; }
   void raw_input_hook(shell::InputLog& input) override;
+  // The window's close button: the open tabs' session is kept for the last
+  // save, and without unsaved changes this process's snapshots go.
+  bool close_requested() override;
 
  private:
   void repair_collapsed_window(const shell::FrameContext& frame);
