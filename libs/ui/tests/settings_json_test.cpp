@@ -130,6 +130,8 @@ TEST(SettingsJson, TheKeysOwnRules) {
   EXPECT_EQ(value["sign_graphic"], json::parse(R"({"Image":"AQID"})"));
   EXPECT_EQ(value["combine_columns"]["widths"], json::parse("[1.0,2.0,null,4.0,5.0]"));
   EXPECT_TRUE(value["fill_text_size"].is_null());
+  app.pinned_folders = {"/home/\xff"};  // not valid UTF-8: written, with a replacement character
+  EXPECT_EQ(json::parse(Settings::write_json(app))["pinned_folders"][0], "/home/\xEF\xBF\xBD");
   app.print_paper = 21;
   app.default_zoom = DefaultZoom{ZoomKind::FitPage, 1.0f};
   value = json::parse(Settings::write_json(app));

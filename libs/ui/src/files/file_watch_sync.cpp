@@ -5,10 +5,10 @@
 #include <set>
 
 #include <engine/reload_document.hpp>
-#include <fmt/format.h>
 
 #include "platform/log.hpp"
 #include "ui/app.hpp"
+#include "ui/i18n/text.hpp"
 
 namespace quill::ui {
 
@@ -27,7 +27,8 @@ void App::reload_document(std::size_t index, cos::BufferPtr bytes) {
   const std::uint64_t document_id = tabs[index].document_id;
   if (auto reloaded = engine::reload_document(session, document_id, std::move(bytes)); !reloaded) {
     const engine::OpenDocument* document = session.find(document_id);
-    startup_notice = fmt::format("Couldn't reload {}: {}", document ? document->name : std::string(), reloaded.error());
+    startup_notice = i18n::fill_placeholders(i18n::tr("Couldn't reload {name}: {e}"),
+                                             {{"name", document ? document->name : std::string()}, {"e", reloaded.error()}});
     return;
   }
   forget_recovery_snapshot(document_id);
@@ -48,7 +49,8 @@ void App::sync_file_watch(const shell::FrameContext& frame) {
       const std::string path = *document->path;
       const std::optional<FileStamp> stamp = file_stamp(path);
       if (auto bytes = open::read_regular_file(path); !bytes) {
-        startup_notice = fmt::format("Couldn't read {}: {}", document->name, bytes.error());
+        startup_notice =
+            i18n::fill_placeholders(i18n::tr("Couldn't read {name}: {e}"), {{"name", document->name}, {"e", bytes.error()}});
       } else {
         file_watch::note_file_state(file_watch, *requested, stamp);
         reload_document(*index, std::move(*bytes));
