@@ -2,11 +2,12 @@
 # Runs the real program under a virtual X server: a snapshot left by a
 # process killed with -9 is offered at the next start, but not while its
 # writer's lock is held; files replaced on disk reload (once for a slow
-# write, never for text); the last session reopens its files on their pages.
-# Exit 77 skips.
+# write, never for text); the settings are saved when the window closes, in
+# a private file, as their own sorted compact text; the last session reopens
+# its files on their pages. Exit 77 skips.
 set -uo pipefail
 exe=$(readlink -f "$1")
-for tool in xvfb-run python3 qpdf flock xwininfo; do
+for tool in xvfb-run python3 qpdf flock xdotool; do
   command -v "$tool" >/dev/null || { echo "$tool is missing"; exit 77; }
 done
 
@@ -101,32 +102,96 @@ grep -q "^npages=5$" "$tmp/watch.txt" || fail "qpdf counts $(cat "$tmp/watch.txt
 [[ $(grep -c "reloaded w.pdf" "$tmp/watch.err") == 2 ]] || fail "text over the file reloaded it"
 grep -q "Couldn't" "$tmp/watch.err" && fail "a notice was raised: $(grep "Couldn't" "$tmp/watch.err")"
 
-# ---- The last session ----
+# ---- Settings and the last session, across orderly restarts ----
+# A window manager's close request (WM_DELETE_WINDOW), so the program saves and ends.
+cat >"$tmp/close_window.py" <<'PY'
+import ctypes, sys
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+class Event(ctypes.Union):
+    _fields_ = [("client", ClientMessage), ("pad", ctypes.c_long * 24)]
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+display = x.XOpenDisplay(None)
+if not display:
+    sys.exit("no display")
+event = Event()
+event.client.type = 33  # ClientMessage
+event.client.window = int(sys.argv[1])
+event.client.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
+event.client.format = 32
+event.client.data[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent(display, event.client.window, 0, 0, ctypes.byref(event))
+x.XFlush(display)
+x.XCloseDisplay(display)
+PY
+# run_and_close log arguments...: starts the program, waits for its window and
+# what it logs at start, then closes the window and waits for the end.
+cat >"$tmp/run_and_close.sh" <<'EOF4'
+log=$1; shift
+"$@" 2>"$log" & app=$!
+for _ in $(seq 600); do
+  w=$(xdotool search --name '^PDF Quillora$' 2>/dev/null | head -1)
+  [[ -n "$w" ]] && break
+  sleep 0.1
+done
+sleep 2
+python3 "$(dirname "$0")/close_window.py" "$w"
+for _ in $(seq 600); do kill -0 $app 2>/dev/null || break; sleep 0.1; done
+kill -0 $app 2>/dev/null && { echo "the window did not close"; kill -9 $app; }
+EOF4
+storage="$data/brightfolio-storage.json"
+settings_text() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["brightfolio"], end="")' "$storage"; }
+rm -f "$storage"
+timeout 120 xvfb-run -a bash "$tmp/run_and_close.sh" "$tmp/run0.err" "$exe" >>"$tmp/session.txt" 2>&1
+[[ -f "$storage" && $(stat -c %a "$storage") == 600 ]] || fail "the new settings file is not 0600: $(stat -c %a "$storage" 2>&1)"
+settings_text >"$tmp/settings.json"
+[[ "$(python3 -c 'import json,sys; t=open(sys.argv[1],encoding="utf-8").read(); print(json.dumps(json.loads(t), sort_keys=True, separators=(",",":"), ensure_ascii=False) == t)' "$tmp/settings.json")" == True ]] \
+  || fail "the settings text is not its own sorted compact form: $(head -c 300 "$tmp/settings.json")"
+if command -v jq >/dev/null; then
+  [[ "$(jq -S -c . "$tmp/settings.json")" == "$(jq -c . "$tmp/settings.json")" ]] || fail "jq sorts the keys differently"
+fi
+python3 - "$tmp/settings.json" <<'PY' || fail "the fresh settings lack a default"
+import json, sys
+s = json.load(open(sys.argv[1]))
+assert list(s)[0] == "actions" and list(s)[-1] == "units"
+assert s["theme"] == "Light" and s["javascript"] is True and s["default_zoom"] == "fit-width"
+PY
+
 pages "$tmp/a.pdf" 5 && pages "$tmp/b.pdf" 9 && pages "$tmp/c.pdf" 2
 rm -f "$tmp/c.pdf"  # deleted since the session was stored
-python3 - "$data/brightfolio-storage.json" "$tmp" <<'PY'
+python3 - "$storage" "$tmp" <<'PY'
 import json, sys
+store = json.load(open(sys.argv[1]))
+settings = json.loads(store["brightfolio"])
 folder = sys.argv[2]
-settings = {"reopen_last_session": True,
-            "last_session": {"active": folder + "/b.pdf",
-                             "files": [{"path": folder + "/a.pdf", "page": 2},
-                                       {"path": folder + "/b.pdf", "page": 6},
-                                       {"path": folder + "/c.pdf", "page": 0}]}}
-json.dump({"brightfolio": json.dumps(settings)}, open(sys.argv[1], "w"))
+settings["reopen_last_session"] = True
+settings["last_session"] = {"active": folder + "/b.pdf",
+                            "files": [{"path": folder + "/a.pdf", "page": 2},
+                                      {"path": folder + "/b.pdf", "page": 11},
+                                      {"path": folder + "/c.pdf", "page": 0}]}
+store["brightfolio"] = json.dumps(settings)
+open(sys.argv[1], "w").write(json.dumps(store))
 PY
-cat >"$tmp/session.sh" <<EOF3
-wait_for() { for _ in \$(seq 600); do grep -q "\$1" "\$2" 2>/dev/null && return 0; sleep 0.1; done; return 1; }
-"$exe" "$tmp/a.pdf" 2>"$tmp/session.err" & app=\$!
-wait_for "opened a.pdf" "$tmp/session.err"
-sleep 2
-kill \$app
-EOF3
-timeout 240 xvfb-run -a bash "$tmp/session.sh" >/dev/null 2>&1
-[[ $(grep -c "opened a.pdf (5 pages)" "$tmp/session.err") == 1 ]] || fail "a.pdf was not opened exactly once"
-grep -q "opened b.pdf (9 pages)" "$tmp/session.err" || fail "b.pdf was not reopened: $(cat "$tmp/session.err")"
-grep -q "reopened $tmp/b.pdf on page 7$" "$tmp/session.err" || fail "b.pdf is not on page 7"
-grep -q "reopened $tmp/a.pdf" "$tmp/session.err" && fail "the command-line file was taken from the session"
-grep -qi "c.pdf" "$tmp/session.err" && fail "the deleted file was mentioned: $(grep c.pdf "$tmp/session.err")"
+timeout 120 xvfb-run -a bash "$tmp/run_and_close.sh" "$tmp/run1.err" "$exe" "$tmp/a.pdf" >>"$tmp/session.txt" 2>&1
+[[ $(grep -c "opened a.pdf (5 pages)" "$tmp/run1.err") == 1 ]] || fail "a.pdf was not opened exactly once"
+grep -q "opened b.pdf (9 pages)" "$tmp/run1.err" || fail "b.pdf was not reopened: $(cat "$tmp/run1.err")"
+grep -q "reopened $tmp/b.pdf on page 9$" "$tmp/run1.err" || fail "b.pdf is not on its last page"
+grep -q "reopened $tmp/a.pdf" "$tmp/run1.err" && fail "the command-line file was taken from the session"
+grep -q "c.pdf" "$tmp/run1.err" && fail "the deleted file was mentioned: $(grep c.pdf "$tmp/run1.err")"
+[[ $(stat -c %a "$storage") == 600 ]] || fail "the settings file lost its mode"
+# The session the close stored is what the next start reopens.
+timeout 120 xvfb-run -a bash "$tmp/run_and_close.sh" "$tmp/run2.err" "$exe" >>"$tmp/session.txt" 2>&1
+grep -q "reopened $tmp/a.pdf on page 1$" "$tmp/run2.err" || fail "a.pdf was not reopened: $(cat "$tmp/run2.err")"
+grep -q "reopened $tmp/b.pdf on page 9$" "$tmp/run2.err" || fail "b.pdf was not reopened on page 9"
+grep -q "the window did not close" "$tmp/session.txt" && fail "a window did not close on request"
 
 (( failures == 0 )) && echo "all never-lose-work checks passed"
 exit $(( failures > 0 ))
