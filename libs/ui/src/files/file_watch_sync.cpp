@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <set>
+#include <system_error>
 
 #include <engine/reload_document.hpp>
 
@@ -77,12 +78,18 @@ void App::sync_file_watch(const shell::FrameContext& frame) {
     std::set<std::uint64_t> shown;
     for (const DocTab& tab : tabs) shown.insert(tab.document_id);
     std::erase_if(file_watch.entries, [&](const auto& item) { return !shown.contains(item.first); });
-    // 4. The watcher starts with its first non-empty list.
+    // 4. The watcher starts with its first non-empty list; a thread that
+    // can't start now is tried again on a later frame.
     if (!file_watch.watcher && !list.empty()) {
       shell::RepaintRef repaint = frame.repaint;
-      file_watch.watcher = std::make_unique<files::FileWatcher>(file_watch.reports, [repaint] {
-        if (repaint) repaint->request_repaint();
-      });
+      try {
+        file_watch.watcher = std::make_unique<files::FileWatcher>(file_watch.reports, [repaint] {
+          if (repaint) repaint->request_repaint();
+        });
+      } catch (const std::system_error& e) {
+        platform::log::debug("brightfolio", "the file watcher didn't start: {}", e.what());
+        return;
+      }
     }
     if (file_watch.watcher) file_watch.watcher->send(list);
     file_watch.last_sent = std::move(list);
