@@ -9,6 +9,7 @@
 #include "ui/chrome/commands.hpp"
 #include "ui/files/atomic_write.hpp"
 #include "ui/portable.hpp"
+#include "ui/settings/settings_json.hpp"
 
 namespace quill::app {
 
@@ -70,9 +71,9 @@ std::expected<std::unique_ptr<ui::shell::Application>, std::string> app_creator(
   // 3. The measurement preference of the system comes with the system-language probe; inches stay.
   // 4. Stored settings and window state.
   if (context.storage) {
-    auto settings = context.storage->get("brightfolio");
-    if (!settings) settings = context.storage->get("pressloom");
-    // The settings reader is not part of this program yet: the text is read and the defaults stay.
+    auto settings = context.storage->get(std::string(ui::settings::kStorageKey));
+    if (!settings) settings = context.storage->get(std::string(ui::settings::kOlderStorageKey));
+    if (settings) ui::Settings::read_json(*app, *settings);
     app->stored_window_state = context.storage->get("window");
   }
   // 5. Motion probe, update check and printer list come with their features.
@@ -110,9 +111,10 @@ std::expected<std::unique_ptr<ui::shell::Application>, std::string> app_creator(
     app->startup_notice = fmt::format(
         "Portable mode is off: {} can't be written ({}). Settings are kept in your user folder instead.",
         reason->folder.string(), reason->error);
-  // 11. Command-line files, opened at once: nothing has been drawn yet.
-  // Restoring the last session and turning pictures into a PDF come with
-  // their own features.
+  // 11. The last session, then the command-line files, opened at once:
+  // nothing has been drawn yet. Turning pictures into a PDF comes with its
+  // own feature.
+  if (!args.create_images) app->reopen_last_session_files(args.files);
   for (const auto& file : args.files) {
     if (args.create_images) {
       log::info(kTarget, "picture to convert: {}", file);

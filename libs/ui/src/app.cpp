@@ -7,6 +7,8 @@
 #include "ui/theme/visuals.hpp"
 #include "ui/canvas/render_exchange.hpp"
 #include "ui/view/document_view.hpp"
+#include "ui/settings/settings_json.hpp"
+#include "ui/shell/storage.hpp"
 
 #include <GLFW/glfw3.h>
 #include <imgui.h>
@@ -140,6 +142,7 @@ void App::logic(shell::FrameContext& frame) {
   if (opens.open_queue) opens.open_queue->set_repaint_handle(frame.repaint);
   // 6. results of queued opens
   drain_pending_opens();
+  apply_session_reopens();
   // 7. the interface environment (fonts, theme, scale, motion)
   if (context && visuals_dark != effective_dark()) {
     visuals_dark = effective_dark();
@@ -214,9 +217,9 @@ void App::ui(shell::FrameContext&) {
   ImGui::End();
 }
 
-void App::save(shell::Storage&) {
-  // The shell keeps the "window" entry in step with the window; the settings
-  // text under "brightfolio" comes with the settings writer.
+void App::save(shell::Storage& storage) {
+  // The shell keeps the "window" entry in step with the window.
+  storage.set(std::string(settings::kStorageKey), Settings::write_json(*this));
 }
 
 void App::raw_input_hook(shell::InputLog&) {}

@@ -38,6 +38,19 @@ TEST(RecoveryMeta, WritesPrettyInTableOrderAndReadsBack) {
   EXPECT_EQ(read_recovery_meta(bare_text), bare);
 }
 
+TEST(RecoveryMeta, TheRecordIsPythonsIndentedDumpOfItself) {
+  if (testing::run("python3 --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is needed";
+  TempFolder tmp;
+  const fs::path file = tmp.path / "record.json";
+  RecoveryMeta meta{"1-2-3", "Pl\u00e4n \u65e5\u672c \x01 \\ \"q\".pdf", std::nullopt, 7, false, "instance-2-0.lock"};
+  testing::write_all(file, write_recovery_meta(meta));
+  EXPECT_EQ(testing::run("python3 -c 'import json,sys; t=open(sys.argv[1],encoding=\"utf-8\").read(); "
+                         "sys.exit(0 if json.dumps(json.loads(t), indent=2, ensure_ascii=False) == t else 1)' " +
+                         testing::quoted(file)),
+            0)
+      << write_recovery_meta(meta);
+}
+
 TEST(RecoveryMeta, ReadsLenientlyAndNamesWhatIsWrong) {
   struct Case {
     std::string text;

@@ -28,6 +28,7 @@
 #include "ui/open_requests.hpp"
 #include "ui/open_worker.hpp"
 #include "ui/pickers/picker.hpp"
+#include "ui/settings/saved_signature.hpp"
 #include "ui/tabs/doc_tab.hpp"
 #include "ui/tabs/initial_view.hpp"
 #include "ui/tabs/page_clipboard.hpp"
@@ -86,6 +87,15 @@ struct SavedAction {
 struct SessionFiles {
   std::vector<std::pair<std::string, std::uint32_t>> files;  // path, page
   std::optional<std::string> active;
+};
+
+// A reopened last-session file until its tab shows the page; the active
+// one is made active once every other reopened file has its tab.
+struct SessionReopen {
+  std::string path;  // stored form
+  std::uint32_t page = 0;
+  bool active = false;
+  bool placed = false;  // the tab shows the page
 };
 
 struct StatusLine {
@@ -196,6 +206,9 @@ class App final : public shell::Application {
   std::string author;
   bool hide_empty_highlight_hover = false;
   SignGraphic sign_graphic = SignGraphic::Name;
+  settings_codec::SharedBytes sign_graphic_picture;  // the picture of SignGraphic::Picture
+  std::optional<SavedSignature> signature;
+  std::optional<SavedSignature> initials;
   std::vector<DigitalIdEntry> digital_ids;
   std::vector<CustomStamp> custom_stamps;
   bool javascript_disabled = false;
@@ -213,6 +226,7 @@ class App final : public shell::Application {
   // ---- Start-up and session ----
   std::optional<std::string> stored_window_state;
   SessionFiles loaded_session;
+  std::vector<SessionReopen> session_reopens;  // last-session files waiting for their tabs
   std::optional<SessionFiles> closing_session;
   bool window_closing = false;
   std::optional<std::string> startup_notice;
@@ -393,8 +407,18 @@ class App final : public shell::Application {
   void discard_recovered_documents(std::vector<open::RecoveryMeta> records);
   // An orderly close without unsaved changes: this process's snapshots go.
   void remove_own_snapshots();
+  // The open tabs' files (at most 64, in stored form) with their pages, and the active one.
+  SessionFiles last_session_record() const;
+  // At start, before the command line's files: the last session's files
+  // that still exist, except those named on the command line or recovered.
+  void reopen_last_session_files(const std::vector<std::string>& command_line_paths);
+  // Per frame: reopened files whose tabs now exist go to their pages.
+  void apply_session_reopens();
   // Per frame: the banner's reload request, the watcher's list and its reports.
   void sync_file_watch(const shell::FrameContext& frame);
+  // Replaces the tab's document by the new bytes of its file, keeping the
+  // view; a failure goes to the notice and leaves the document.
+  void reload_document(std::size_t index, cos::BufferPtr bytes);
   // "Recover unsaved documents?" until the dialog host draws it.
   void draw_recovery_prompt();
   // Per frame: the update check, printers, their options and print jobs.
@@ -413,6 +437,9 @@ class App final : public shell::Application {
   std::array<float, 4> clear_color() const override { return {8 / 255.0f, 8 / 255.0f, 8 / 255.0f, 180 / 255.0f}; }
   bool persist_interface_memory() const override { return true; }
   void raw_input_hook(shell::InputLog& input) override;
+  // The window's close button: the open tabs' session is kept for the last
+  // save, and without unsaved changes this process's snapshots go.
+  bool close_requested() override;
 
  private:
   void repair_collapsed_window(const shell::FrameContext& frame);

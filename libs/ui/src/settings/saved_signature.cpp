@@ -38,6 +38,47 @@ nlohmann::json write_saved_signature(const SavedSignature& signature) {
   return object;
 }
 
+std::expected<std::vector<SignatureStroke>, std::string> read_strokes(const nlohmann::json& value) {
+  if (!value.is_array()) return std::unexpected("invalid type: expected a list of strokes");
+  std::vector<SignatureStroke> strokes;
+  strokes.reserve(value.size());
+  for (const auto& stroke : value) {
+    if (!stroke.is_array()) return std::unexpected("invalid type: expected a stroke");
+    SignatureStroke points;
+    points.reserve(stroke.size());
+    for (const auto& point : stroke) {
+      if (!point.is_array()) return std::unexpected("invalid type: expected a point [x, y]");
+      if (point.size() != 2) return std::unexpected("invalid length " + std::to_string(point.size()) + ", expected a point [x, y]");
+      if (!point[0].is_number() || !point[1].is_number()) return std::unexpected("invalid type: expected a number");
+      points.push_back({point[0].get<float>(), point[1].get<float>()});
+    }
+    strokes.push_back(std::move(points));
+  }
+  return strokes;
+}
+
+std::expected<SavedSignature, std::string> read_saved_signature(const nlohmann::json& value) {
+  if (!value.is_object() || value.size() != 1) return std::unexpected("invalid type: expected a tagged signature");
+  const auto it = value.begin();
+  const std::string& tag = it.key();
+  const nlohmann::json& inner = it.value();
+  if (tag == "Drawn") {
+    auto strokes = read_strokes(inner);
+    if (!strokes) return std::unexpected(strokes.error());
+    return DrawnSignature{std::move(*strokes)};
+  }
+  if (tag == "Typed") {
+    if (!inner.is_string()) return std::unexpected("invalid type: expected a string");
+    return TypedSignature{inner.get<std::string>()};
+  }
+  if (tag == "Image") {
+    auto bytes = settings_codec::bytes_from_base64(inner);
+    if (!bytes) return std::unexpected(bytes.error());
+    return ImageSignature{std::move(*bytes)};
+  }
+  return std::unexpected("unknown variant `" + tag + "`");
+}
+
 void write_colour(nlohmann::json& object, const std::string& key, const std::array<std::uint8_t, 3>& rgb) {
   object[key] = nlohmann::json::array({rgb[0], rgb[1], rgb[2]});
 }

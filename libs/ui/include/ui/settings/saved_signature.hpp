@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <expected>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -37,6 +38,13 @@ namespace quill::ui::settings {
 nlohmann::json write_strokes(const std::vector<SignatureStroke>& strokes);
 // {"Drawn": strokes}, {"Typed": "text"} or {"Image": "Base64"}.
 nlohmann::json write_saved_signature(const SavedSignature& signature);
+
+// The strokes back: each point exactly two numbers (integers accepted),
+// taken as 32-bit values. Any other element makes the whole value invalid:
+// "invalid type: ..." or "invalid length {n}, expected a point [x, y]".
+std::expected<std::vector<SignatureStroke>, std::string> read_strokes(const nlohmann::json& value);
+// One of the three tagged forms, with exactly one key.
+std::expected<SavedSignature, std::string> read_saved_signature(const nlohmann::json& value);
 
 // The shared field writers.
 void write_colour(nlohmann::json& object, const std::string& key, const std::array<std::uint8_t, 3>& rgb);
