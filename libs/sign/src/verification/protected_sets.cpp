@@ -1,4 +1,4 @@
-#include "protected_sets.hpp"
+#include "verification/protected_sets.hpp"
 
 #include <algorithm>
 #include <array>

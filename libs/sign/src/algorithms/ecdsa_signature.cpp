@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "openssl_handles.hpp"
+#include "algorithms/openssl_handles.hpp"
 #include "sign/der_writer.hpp"
 #include "sign/wordings.hpp"
 

@@ -14,7 +14,7 @@
 #include "sign/signature_fields.hpp"
 #include "sign/signature_values.hpp"
 #include "sign/wordings.hpp"
-#include "verification_steps.hpp"
+#include "verification/verification_steps.hpp"
 
 namespace quill::sign {
 namespace {

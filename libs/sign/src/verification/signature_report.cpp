@@ -14,7 +14,7 @@
 #include "sign/signer_certificate_checks.hpp"
 #include "sign/verify_signatures.hpp"
 #include "sign/wordings.hpp"
-#include "verification_steps.hpp"
+#include "verification/verification_steps.hpp"
 
 namespace quill::sign::detail {
 namespace {

@@ -11,7 +11,7 @@
 #include "sign/signer_check.hpp"
 #include "sign/timestamp.hpp"
 #include "sign/wordings.hpp"
-#include "verification_steps.hpp"
+#include "verification/verification_steps.hpp"
 
 namespace quill::sign::detail {
 namespace {

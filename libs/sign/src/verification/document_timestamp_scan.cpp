@@ -10,7 +10,7 @@
 
 #include "sign/limits.hpp"
 #include "sign/verify_signatures.hpp"
-#include "verification_steps.hpp"
+#include "verification/verification_steps.hpp"
 
 namespace quill::sign {
 namespace {

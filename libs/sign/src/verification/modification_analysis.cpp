@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "protected_sets.hpp"
+#include "verification/protected_sets.hpp"
 #include "sign/field_errors.hpp"
 #include "sign/field_lookup.hpp"
 #include "sign/wordings.hpp"

@@ -9,7 +9,7 @@
 #include "sign/signature_values.hpp"
 #include "sign/timestamp.hpp"
 #include "sign/wordings.hpp"
-#include "verification_steps.hpp"
+#include "verification/verification_steps.hpp"
 
 namespace quill::sign::detail {
 

@@ -1,7 +1,7 @@
 #include "sign/private_key.hpp"
 
 // First: it allows the deprecated curve-key handles it names.
-#include "openssl_handles.hpp"
+#include "algorithms/openssl_handles.hpp"
 
 #include <fmt/format.h>
 #include <openssl/crypto.h>

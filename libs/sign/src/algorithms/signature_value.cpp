@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "openssl_handles.hpp"
+#include "algorithms/openssl_handles.hpp"
 #include "sign/certificate.hpp"
 #include "sign/der_writer.hpp"
 #include "sign/ecdsa_signature.hpp"
