@@ -4,7 +4,7 @@
 
 #include "fonts/limits.hpp"
 #include "fonts/loaded_font.hpp"
-#include "sfnt.hpp"
+#include "programs/sfnt.hpp"
 #include "utf8.hpp"
 
 namespace quill::fonts {

@@ -5,8 +5,8 @@
 
 #include "fonts/builtin_faces.hpp"
 #include "fonts/limits.hpp"
-#include "outline_draw.hpp"
-#include "sfnt.hpp"
+#include "programs/outline_draw.hpp"
+#include "programs/sfnt.hpp"
 #include "utf8.hpp"
 
 namespace quill::fonts {

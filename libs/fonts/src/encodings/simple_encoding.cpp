@@ -3,7 +3,7 @@
 #include "fonts/base_encodings.hpp"
 #include "fonts/glyph_names.hpp"
 #include "fonts/standard_font.hpp"
-#include "resolved.hpp"
+#include "document/resolved.hpp"
 #include "utf8.hpp"
 
 namespace quill::fonts {

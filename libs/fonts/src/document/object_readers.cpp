@@ -1,6 +1,6 @@
 #include "fonts/object_readers.hpp"
 
-#include "resolved.hpp"
+#include "document/resolved.hpp"
 
 namespace quill::fonts {
 

@@ -1,6 +1,6 @@
 #include "fonts/font_coverage.hpp"
 
-#include "sfnt.hpp"
+#include "programs/sfnt.hpp"
 #include "utf8.hpp"
 
 namespace quill::fonts {

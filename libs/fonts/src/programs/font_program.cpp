@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "document/resolved.hpp"
 #include "fonts/limits.hpp"
 #include "fonts/object_readers.hpp"
-#include "program_metrics.hpp"
-#include "resolved.hpp"
+#include "programs/program_metrics.hpp"
 
 namespace quill::fonts {
 namespace {

@@ -1,4 +1,4 @@
-#include "font_reader.hpp"
+#include "programs/font_reader.hpp"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

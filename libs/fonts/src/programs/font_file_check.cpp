@@ -1,7 +1,7 @@
 #include "fonts/font_file_check.hpp"
 
 #include "fonts/limits.hpp"
-#include "sfnt.hpp"
+#include "programs/sfnt.hpp"
 
 namespace quill::fonts {
 namespace {

@@ -9,7 +9,7 @@
 #include "fonts/simple_encoding.hpp"
 #include "fonts/standard_font.hpp"
 #include "fonts/to_unicode.hpp"
-#include "resolved.hpp"
+#include "document/resolved.hpp"
 #include "utf8.hpp"
 
 namespace quill::fonts {

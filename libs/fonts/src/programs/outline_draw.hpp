@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "fonts/glyph_outline.hpp"
-#include "ft_face.hpp"
+#include "programs/ft_face.hpp"
 
 namespace quill::fonts {
 

@@ -9,7 +9,7 @@
 #include "fonts/font_file_check.hpp"
 #include "fonts/font_reuse.hpp"
 #include "fonts/limits.hpp"
-#include "sfnt.hpp"
+#include "programs/sfnt.hpp"
 #include "utf8.hpp"
 
 namespace quill::fonts {

@@ -1,9 +1,9 @@
-#include "program_metrics.hpp"
+#include "programs/program_metrics.hpp"
 
 #include <algorithm>
 
 #include "fonts/limits.hpp"
-#include "font_reader.hpp"
+#include "programs/font_reader.hpp"
 #include "utf8.hpp"
 
 namespace quill::fonts {

@@ -7,7 +7,7 @@
 #include "fonts/builtin_faces.hpp"
 #include "fonts/font_file_check.hpp"
 #include "fonts/limits.hpp"
-#include "sfnt.hpp"
+#include "programs/sfnt.hpp"
 #include "utf8.hpp"
 
 namespace quill::fonts {

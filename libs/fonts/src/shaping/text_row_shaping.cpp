@@ -6,8 +6,8 @@
 #include <fribidi.h>
 
 #include "fonts/limits.hpp"
-#include "hb_handles.hpp"
-#include "sfnt.hpp"
+#include "programs/sfnt.hpp"
+#include "shaping/hb_handles.hpp"
 #include "utf8.hpp"
 
 namespace quill::fonts {

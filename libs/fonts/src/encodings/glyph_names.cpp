@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "glyph_list_data.hpp"
+#include "encodings/glyph_list_data.hpp"
 #include "utf8.hpp"
 
 namespace quill::fonts {

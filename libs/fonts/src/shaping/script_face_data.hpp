@@ -8,7 +8,7 @@
 
 #include "fonts/builtin_faces.hpp"
 #include "fonts/script_faces.hpp"
-#include "sfnt.hpp"
+#include "programs/sfnt.hpp"
 
 namespace quill::fonts {
 

@@ -5,9 +5,9 @@
 
 
 #include "fonts/limits.hpp"
-#include "outline_draw.hpp"
-#include "script_face_data.hpp"
-#include "sfnt.hpp"
+#include "programs/outline_draw.hpp"
+#include "programs/sfnt.hpp"
+#include "shaping/script_face_data.hpp"
 
 namespace quill::fonts {
 namespace {

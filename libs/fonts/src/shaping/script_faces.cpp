@@ -4,8 +4,8 @@
 #include <array>
 #include <mutex>
 
-#include "hb_handles.hpp"
-#include "script_face_data.hpp"
+#include "shaping/hb_handles.hpp"
+#include "shaping/script_face_data.hpp"
 
 namespace quill::fonts {
 namespace {

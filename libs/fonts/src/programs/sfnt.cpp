@@ -1,4 +1,4 @@
-#include "sfnt.hpp"
+#include "programs/sfnt.hpp"
 
 #include <algorithm>
 
