@@ -11,7 +11,7 @@
 #include <iterator>
 #include <random>
 
-#include "sfnt.hpp"
+#include "programs/sfnt.hpp"
 #include "sfnt_edit.hpp"
 #include "test_objects.hpp"
 #include "test_truetype.hpp"

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "fonts/base_encodings.hpp"
-#include "glyph_list_data.hpp"
+#include "encodings/glyph_list_data.hpp"
 #include "utf8.hpp"
 
 namespace quill::fonts {

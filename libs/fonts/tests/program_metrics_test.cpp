@@ -1,4 +1,4 @@
-#include "program_metrics.hpp"
+#include "programs/program_metrics.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,8 @@
 
 Needs fonts-urw-base35 (the AFM metrics of the 14 standard fonts) and
 python3-fonttools (the Adobe Glyph List and StandardEncoding). Writes
-standard_widths_data.cpp, glyph_list_data.cpp and base_encodings_data.cpp.
+standard/standard_widths_data.cpp, encodings/glyph_list_data.cpp and
+encodings/base_encodings_data.cpp.
 """
 import os
 import sys
@@ -162,13 +163,13 @@ def main():
     body = []
     for font, table in zip(fonts, tables):
         body.append("    // " + font + "\n    {{\n" + rows(table, 16, str).replace("    ", "        ", 99) + "\n    }},")
-    write(os.path.join(out_dir, "standard_widths_data.cpp"),
+    write(os.path.join(out_dir, "standard", "standard_widths_data.cpp"),
           HEADER + '#include "fonts/standard_font.hpp"\n\nnamespace quill::fonts {\n\n'
           "const StandardWidthTables STANDARD_WIDTHS = {{\n" + "\n".join(body) + "\n}};\n\n}  // namespace quill::fonts\n")
 
     entries = glyph_list()
-    write(os.path.join(out_dir, "glyph_list_data.cpp"),
-          HEADER + '#include "glyph_list_data.hpp"\n\nnamespace quill::fonts {\n\n'
+    write(os.path.join(out_dir, "encodings", "glyph_list_data.cpp"),
+          HEADER + '#include "encodings/glyph_list_data.hpp"\n\nnamespace quill::fonts {\n\n'
           "const std::array<GlyphListEntry, glyph_list_size> GLYPH_LIST = {{\n"
           + "\n".join('    {"%s", 0x%04X},' % (n.decode(), v) for n, v in entries)
           + "\n}};\n\n}  // namespace quill::fonts\n")
@@ -179,7 +180,7 @@ def main():
                         ("WIN_ANSI_ENCODING", win_ansi_encoding()),
                         ("MAC_ROMAN_ENCODING", mac_roman_encoding())):
         parts.append("const BaseEncodingTable " + name + " = {{\n" + rows(table, 8, hexfmt) + "\n}};\n")
-    write(os.path.join(out_dir, "base_encodings_data.cpp"),
+    write(os.path.join(out_dir, "encodings", "base_encodings_data.cpp"),
           HEADER + '#include "fonts/base_encodings.hpp"\n\nnamespace quill::fonts {\n\n'
           + "\n".join(parts) + "\n}  // namespace quill::fonts\n")
 
