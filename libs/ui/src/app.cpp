@@ -4,6 +4,7 @@
 #include "ui/chrome/tool_rail.hpp"
 #include "ui/theme/palette.hpp"
 #include "ui/chrome/view_strip.hpp"
+#include "ui/tabs/open_prompts.hpp"
 #include "ui/theme/visuals.hpp"
 #include "ui/canvas/render_exchange.hpp"
 #include "ui/view/document_view.hpp"
@@ -201,11 +202,8 @@ void App::ui(shell::FrameContext&) {
     chrome::right_panel_strip(*this);
     ImGui::EndChild();
   }
-  if (password_prompt) {
-    ImGui::Separator();
-    ImGui::Text("\"%s\" is protected by a password.", password_prompt->name.c_str());
-    if (password_prompt->message) ImGui::TextUnformatted(password_prompt->message->c_str());
-  }
+  ui::tabs::password_prompt(*this);
+  ui::tabs::overwrite_prompt(*this);
   if (open_dialog && open_dialog->kind == dialog_kind::Recovery) draw_recovery_prompt();
   if (!status.text.empty()) {
     ImGui::SetCursorPosY(ImGui::GetWindowHeight() - ImGui::GetTextLineHeightWithSpacing() - 8);

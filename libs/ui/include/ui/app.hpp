@@ -324,6 +324,8 @@ class App final : public shell::Application {
   void save_tab(std::size_t index, bool save_as);
   // The parked save's prompt: "Save anyway" (true) or closed unanswered (false).
   void answer_overwrite_prompt(bool save_anyway);
+  // Its "Save as…": the open edits are finished and a Save dialog asks for another path.
+  void answer_overwrite_save_as();
   // Runs the action a menu queued on the active tab.
   void run_tab_action();
   // Applies the active tab's queued edit; false when it failed.

@@ -295,10 +295,12 @@ void App::run_tab_action() {
       end_camera();
       run_command_guarded(action.command);
       break;
-    default:
-      // Camera enhancement comes with its own tool.
-      log::debug("brightfolio", "tab action {} has no handler yet", action.kind);
+    case 8:
+    case 11:
+      // The engine has no camera-image enhancement: say so rather than do nothing.
+      set_status(std::string(kCameraUnavailable));
       break;
+    default: log::warn("brightfolio", "unknown tab action {}", action.kind); break;
   }
 }
 

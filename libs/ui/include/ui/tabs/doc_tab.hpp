@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <engine/edit_op.hpp>
@@ -97,6 +98,9 @@ struct TabAction {
   std::uint32_t page = 0; // kind 1
   std::string command;    // kind 12
 };
+
+// What the camera actions say while the engine has no camera-image enhancement.
+inline constexpr std::string_view kCameraUnavailable = "Camera image enhancement isn't available in this version.";
 
 struct CameraSession {
   std::uint32_t page = 0;
