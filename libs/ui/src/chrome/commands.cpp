@@ -8,6 +8,7 @@
 #include "ui/chrome/theme_menu.hpp"
 #include "ui/commands/command_runner.hpp"
 #include "ui/chrome/tool_names.hpp"
+#include "ui/chrome/web_address.hpp"
 #include "ui/chrome/zoom_menu.hpp"
 #include "ui/theme/visuals.hpp"
 
@@ -81,6 +82,10 @@ bool run_known_command(App& app, const std::string& id) {
   if (app.active_tab && (id == "view.next_tab" || id == "view.previous_tab") && !app.tabs.empty()) {
     const std::size_t n = app.tabs.size();
     app.active_tab = (*app.active_tab + (id == "view.next_tab" ? 1 : n - 1)) % n;
+    return true;
+  }
+  if (const auto address = help_address(id)) {
+    open_address(app, *address);
     return true;
   }
   if (id == "app.about" || id == "help.about") {
