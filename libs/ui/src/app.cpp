@@ -1,6 +1,7 @@
 #include "ui/app.hpp"
 #include "ui/chrome/full_screen.hpp"
 #include "ui/chrome/menu_bar.hpp"
+#include "ui/chrome/named_options.hpp"
 #include "ui/chrome/tool_rail.hpp"
 #include "ui/theme/palette.hpp"
 #include "ui/chrome/view_strip.hpp"
@@ -146,6 +147,8 @@ void App::logic(shell::FrameContext& frame) {
     visuals_dark = effective_dark();
     theme::apply_visuals(context, *visuals_dark);
   }
+  apply_scroll_speed(*this, scroll_speed);
+  apply_animation_effects(*this, animations_on(*this));
   // 8. dropped files
   // 9. open requests, open failures and the single-instance hand-off
   drain_open_requests(frame);

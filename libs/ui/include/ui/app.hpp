@@ -31,6 +31,7 @@
 #include "ui/tabs/doc_tab.hpp"
 #include "ui/tabs/initial_view.hpp"
 #include "ui/tabs/page_clipboard.hpp"
+#include "ui/theme/motion.hpp"
 #include "ui/shell/application.hpp"
 #include "ui/view/view_host.hpp"
 
@@ -105,7 +106,7 @@ namespace dialog_kind {
 inline constexpr std::uint8_t Split = 20;
 inline constexpr std::uint8_t OverwriteChanged = 21;
 inline constexpr std::uint8_t Recovery = 22;  // "Recover unsaved documents?"
-inline constexpr std::uint8_t Extract = 23;
+inline constexpr std::uint8_t Extract = 24;  // 23 is Number pages
 }  // namespace dialog_kind
 
 inline constexpr std::size_t kMaxRecentFiles = 12;
@@ -178,6 +179,10 @@ class App final : public shell::Application {
   Theme theme = Theme::Light;
   ScrollSpeed scroll_speed = ScrollSpeed::Normal;
   AnimationEffects animation_effects = AnimationEffects::System;
+  float wheel_line_points = 100;        // scrolling per wheel line, from scroll_speed
+  theme::Motion motion;                 // animation timings in effect
+  std::optional<theme::Motion> saved_motion;  // set aside while animations are off
+  bool reduced_motion = false;          // the desktop asks for less motion
   WorkspaceMode default_mode = WorkspaceMode::All;
   DefaultZoom default_zoom;
   bool default_two_page = false;
