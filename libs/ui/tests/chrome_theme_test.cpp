@@ -2,12 +2,15 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 #include "chrome_frames.hpp"
 #include "ui/app.hpp"
 #include "ui/chrome/commands.hpp"
 #include "ui/chrome/theme_menu.hpp"
 #include "ui/gfx/colors.hpp"
 #include "ui/theme/palette.hpp"
+#include "ui/theme/shadows.hpp"
 #include "ui/theme/visuals.hpp"
 
 namespace quill::ui {
@@ -49,6 +52,41 @@ TEST(Visuals, PalettesAndStyleFollowTheDarkFlag) {
   EXPECT_EQ(style.FramePadding.x, 10);
   EXPECT_EQ(style.FramePadding.y, 5);
   EXPECT_EQ(style.ScrollbarSize, 8);
+}
+
+TEST(Visuals, ShadowsLieBehindTheWindowAndReachBelowIt) {
+  for (bool dark : {false, true}) {
+    testing::HeadlessFrames frames(800, 600);
+    theme::apply_visuals(frames.context(), dark);
+    frames.frame(-1, -1, false, [] {
+      ImGui::SetNextWindowPos(ImVec2(100, 100));
+      ImGui::SetNextWindowSize(ImVec2(200, 100));
+      ImGui::Begin("floating", nullptr, ImGuiWindowFlags_NoSavedSettings);
+      ImGui::TextUnformatted("body");
+      theme::window_shadow(ImGui::GetWindowPos(), ImGui::GetWindowSize());
+      ImGui::End();
+    });
+    const ImDrawData* data = ImGui::GetDrawData();
+    ASSERT_TRUE(data && data->CmdListsCount == 1);
+    const ImDrawList* list = data->CmdLists[0];
+    ASSERT_GE(list->CmdBuffer.Size, 2);
+    // The first command is the shadow: black only, faint, reaching past the window's bottom.
+    const ImDrawCmd& first = list->CmdBuffer[0];
+    float lowest = 0;
+    int max_alpha = 0;
+    for (unsigned i = 0; i < first.ElemCount; ++i) {
+      const ImDrawVert& v = list->VtxBuffer[list->IdxBuffer[static_cast<int>(first.IdxOffset + i)] + first.VtxOffset];
+      EXPECT_EQ(v.col & 0x00FFFFFFu, 0u);
+      max_alpha = std::max<int>(max_alpha, static_cast<int>(v.col >> 24));
+      lowest = std::max(lowest, v.pos.y);
+    }
+    EXPECT_GT(first.ElemCount, 0u);
+    EXPECT_GT(lowest, 200 + 8);  // offset 8 down, plus the blur
+    EXPECT_LT(lowest, 200 + 8 + 28);
+    EXPECT_LE(max_alpha, theme::window_shadow_for(dark).alpha);
+    EXPECT_EQ(theme::window_shadow_for(dark).alpha, dark ? 110 : 38);
+    EXPECT_EQ(theme::popup_shadow_for(dark).alpha, dark ? 90 : 30);
+  }
 }
 
 TEST(Visuals, SystemThemeFollowsTheDesktopAndDefaultsToLight) {

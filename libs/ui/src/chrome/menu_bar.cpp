@@ -12,6 +12,7 @@
 #include "ui/chrome/zoom_menu.hpp"
 #include "ui/gfx/colors.hpp"
 #include "ui/i18n/text.hpp"
+#include "ui/theme/shadows.hpp"
 #include "ui/view/zoom.hpp"
 
 namespace quill::ui::chrome {
@@ -142,6 +143,7 @@ void view_menu(App& app, theme::Rgba8 section_colour) {
 void menu_bar(App& app, theme::Rgba8 section_colour) {
   for (std::string_view menu : {"File", "Edit", "Pages", "View", "Help"}) {
     if (!ImGui::BeginMenu(i18n::tr(menu).c_str())) continue;
+    theme::popup_shadow();
     if (menu == "View") view_menu(app, section_colour);
     else command_menu(app, menu);
     ImGui::EndMenu();
