@@ -11,6 +11,7 @@
 #include "ui/gfx/colors.hpp"
 #include "ui/theme/palette.hpp"
 #include "ui/theme/shadows.hpp"
+#include "ui/theme/text_styles.hpp"
 #include "ui/theme/visuals.hpp"
 
 namespace quill::ui {
@@ -87,6 +88,39 @@ TEST(Visuals, ShadowsLieBehindTheWindowAndReachBelowIt) {
     EXPECT_EQ(theme::window_shadow_for(dark).alpha, dark ? 110 : 38);
     EXPECT_EQ(theme::popup_shadow_for(dark).alpha, dark ? 90 : 30);
   }
+}
+
+TEST(Visuals, TextStylesAreFontsOfTheAtlasWithTheTextGamma) {
+  ImGuiContext* context = ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  theme::add_text_styles(io.Fonts);
+  ASSERT_EQ(io.Fonts->Fonts.Size, 4);
+  EXPECT_EQ(theme::text_style_font(theme::TextStyle::Body), io.Fonts->Fonts[0]);  // the default font
+  EXPECT_EQ(theme::text_style_font(theme::TextStyle::Button), io.Fonts->Fonts[0]);
+  EXPECT_FLOAT_EQ(theme::text_style_font(theme::TextStyle::Body)->FontSize, 13);
+  EXPECT_FLOAT_EQ(theme::text_style_font(theme::TextStyle::Small)->FontSize, 11);
+  EXPECT_FLOAT_EQ(theme::text_style_font(theme::TextStyle::Heading)->FontSize, 17);
+  EXPECT_NE(theme::text_style_font(theme::TextStyle::Monospace), io.Fonts->Fonts[0]);
+  // The interface's own marks have glyphs.
+  for (ImWchar c : {0x2026, 0x201C, 0x2212, 0x2022})
+    EXPECT_NE(io.Fonts->Fonts[0]->FindGlyphNoFallback(c), nullptr) << std::hex << c;
+  // Coverage went through the curve: the faintest coverage 1/255 became 4/255.
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
+  ASSERT_TRUE(pixels);
+  int faint = 0, partial = 0;
+  for (int i = 0; i < w * h; ++i) {
+    faint += pixels[i] >= 1 && pixels[i] <= 3;
+    partial += pixels[i] > 3 && pixels[i] < 255;
+  }
+  EXPECT_EQ(faint, 0);
+  EXPECT_GT(partial, 0);
+  unsigned char* rgba = nullptr;
+  io.Fonts->GetTexDataAsRGBA32(&rgba, &w, &h);
+  ASSERT_TRUE(rgba);
+  for (int i = 0; i < w * h; ++i) ASSERT_EQ(rgba[i * 4 + 3], pixels[i]);
+  ImGui::DestroyContext(context);
 }
 
 TEST(Visuals, SystemThemeFollowsTheDesktopAndDefaultsToLight) {

@@ -10,6 +10,7 @@
 #include "ui/app.hpp"
 #include "ui/i18n/text.hpp"
 #include "ui/theme/shadows.hpp"
+#include "ui/theme/text_styles.hpp"
 
 namespace quill::ui::tabs {
 
@@ -61,9 +62,13 @@ bool begin_prompt(const char* title) {
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
   ImGui::SetNextWindowSize(ImVec2(kPromptWidth, 0));
-  if (!ImGui::BeginPopupModal(title, nullptr, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings))
+  if (!ImGui::BeginPopupModal(title, nullptr,
+                              ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoTitleBar))
     return false;
   theme::window_shadow(ImGui::GetWindowPos(), ImGui::GetWindowSize());
+  ImGui::PushFont(theme::text_style_font(theme::TextStyle::Heading));
+  ImGui::TextUnformatted(i18n::tr(title).c_str());
+  ImGui::PopFont();
   return true;
 }
 
