@@ -56,6 +56,19 @@ void close_stale(const char* title) {
   }
 }
 
+// A modal needs a few frames to show: one hidden while it measures itself,
+// one for the field to take the focus. A prompt that comes from a worker's
+// answer has no input to wake those frames, so it asks for them.
+constexpr int kSettleFrames = 3;
+void settle(App& app) {
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const ImGuiID key = ImGui::GetID("settled-frames");
+  const int frames = ImGui::IsWindowAppearing() ? 0 : storage->GetInt(key, 0);
+  if (frames >= kSettleFrames) return;
+  storage->SetInt(key, frames + 1);
+  if (app.repaint_handle) app.repaint_handle->request_repaint();
+}
+
 // Opens the modal once, centred, and begins it; false when it isn't showing.
 bool begin_prompt(const char* title) {
   if (!ImGui::IsPopupOpen(title)) ImGui::OpenPopup(title);
@@ -81,6 +94,7 @@ std::vector<DrawnButton> password_prompt(App& app) {
     return drawn;
   }
   if (!begin_prompt(kPasswordTitle)) return drawn;
+  settle(app);
   PasswordPrompt& prompt = *app.password_prompt;
   ImGui::TextWrapped("%s", fmt::format(fmt::runtime(i18n::tr("\u201c{}\u201d is protected. Enter a password to open it.")),
                                        prompt.name)
@@ -88,8 +102,11 @@ std::vector<DrawnButton> password_prompt(App& app) {
   if (prompt.message) ImGui::TextColored(ImGui::GetStyleColorVec4(ImGuiCol_Text), "%s", prompt.message->c_str());
   if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
   ImGui::SetNextItemWidth(-1);
+  // The field's fill is the panel's in the light theme: a border shows where it is.
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1);
   const bool entered = ImGui::InputText("##password", &prompt.typed,
                                         ImGuiInputTextFlags_Password | ImGuiInputTextFlags_EnterReturnsTrue);
+  ImGui::PopStyleVar();
   const bool open = button(drawn, i18n::tr("Open"));
   ImGui::SameLine();
   const bool cancel = button(drawn, i18n::tr("Cancel")) || escape_pressed();
@@ -114,6 +131,7 @@ std::vector<DrawnButton> overwrite_prompt(App& app) {
     return drawn;
   }
   if (!begin_prompt(kOverwriteTitle)) return drawn;
+  settle(app);
   const engine::OpenDocument* document = app.session.find(app.pending_overwrite->document_id);
   const std::string name = document ? document->name : std::string();
   ImGui::TextWrapped("%s", fmt::format(fmt::runtime(i18n::tr("\u201c{}\u201d changed on disk after it was opened or last "
