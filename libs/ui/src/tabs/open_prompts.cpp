@@ -1,6 +1,7 @@
 #include "ui/tabs/open_prompts.hpp"
 
 #include <cstring>
+#include <string>
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -19,6 +20,7 @@ namespace {
 constexpr const char* kPasswordTitle = "Password required";
 constexpr const char* kOverwriteTitle = "Save over the changed file?";
 constexpr float kPromptWidth = 360;
+constexpr std::size_t kPasswordRoom = 256;
 
 template <typename T>
 void wipe(ImVector<T>& v) {
@@ -35,6 +37,12 @@ void wipe_field_state() {
   state.CurLenA = state.CurLenW = 0;
   state.ID = 0;
   ImGui::ClearActiveID();
+}
+
+// Overwrites a secret before its memory is given back.
+void wipe(std::string& secret) {
+  explicit_bzero(secret.data(), secret.capacity());
+  secret.clear();
 }
 
 bool escape_pressed() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false); }
@@ -101,6 +109,8 @@ std::vector<DrawnButton> password_prompt(App& app) {
                                .c_str());
   if (prompt.message) ImGui::TextColored(ImGui::GetStyleColorVec4(ImGuiCol_Text), "%s", prompt.message->c_str());
   if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+  // Room for any sensible password up front: growing would leave old copies in freed memory.
+  if (prompt.typed.capacity() < kPasswordRoom) prompt.typed.reserve(kPasswordRoom);
   ImGui::SetNextItemWidth(-1);
   // The field's fill is the panel's in the light theme: a border shows where it is.
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1);
@@ -116,9 +126,11 @@ std::vector<DrawnButton> password_prompt(App& app) {
   }
   ImGui::EndPopup();
   if (cancel) {
+    wipe(prompt.typed);
     app.answer_password_prompt(std::nullopt);
   } else if (entered || open) {
-    std::string typed = std::move(prompt.typed);
+    std::string typed = prompt.typed;
+    wipe(prompt.typed);
     app.answer_password_prompt(std::move(typed));
   }
   return drawn;
