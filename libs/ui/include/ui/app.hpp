@@ -313,8 +313,9 @@ class App final : public shell::Application {
   // now and succeeded. A save over the document's own file that another
   // program changed is parked for the user's answer instead.
   bool save_then(std::uint64_t document_id, const std::string& path, bool rewrite, SaveFollowUp follow_up);
-  // Writes the document to the path; reports its own failure.
-  bool save_document(std::uint64_t document_id, const std::string& path, bool rewrite);
+  // Writes the document to the path; reports its result in the status line.
+  // Save As to another path writes a complete file unless it is signed.
+  bool save_document(std::uint64_t document_id, const std::string& path, bool save_as);
   // Closes the tab at once without unsaved changes; otherwise the
   // save-changes prompt asks first.
   void request_close_tab(std::size_t index);

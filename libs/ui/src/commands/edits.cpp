@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <set>
 
 #include <engine/edit_labels.hpp>
 
@@ -46,8 +47,10 @@ void reset_tabs_of(App& app, std::uint64_t document_id) {
   if (!document) return;
   for (DocTab& tab : app.tabs) {
     if (tab.document_id != document_id) continue;
+    std::set<std::uint32_t> selected = std::move(tab.selected_pages);
     tab.rebuild_after_reload(document->inspection.pages);
-    std::erase_if(tab.selected_pages, [&](std::uint32_t p) { return p >= tab.page_count; });
+    std::erase_if(selected, [&](std::uint32_t p) { return p >= tab.page_count; });
+    tab.selected_pages = std::move(selected);
   }
 }
 
