@@ -324,5 +324,58 @@ TEST_F(Commands, PagesCopiedIntoAnotherDocument) {
   EXPECT_EQ(run_cmd("page.copy"), "The document's security settings don't allow copying text and images");
 }
 
+std::vector<std::string> titles(const std::vector<render::OutlineNode>& level, const std::string& indent = "") {
+  std::vector<std::string> out;
+  for (const render::OutlineNode& node : level) {
+    out.push_back(indent + node.title);
+    for (std::string& child : titles(node.children, indent + "  ")) out.push_back(std::move(child));
+  }
+  return out;
+}
+
+TEST_F(Commands, BookmarksAddedRenamedAndMoved) {
+  open(five);
+  auto outline = [&] { return titles(app.active_document()->inspection.outline); };
+  ASSERT_TRUE(outline().empty());
+  EXPECT_TRUE(commands::dispatch_command(app, "bookmark.add"));
+  EXPECT_EQ(app.selected_bookmark, (SelectedBookmark{{0}, "Untitled"}));
+  EXPECT_TRUE(app.bookmarks_panel_requested);
+  editing::bookmark_action(app, bookmark::Rename{{0}, "Intro"});
+  commands::dispatch_command(app, "bookmark.add");
+  EXPECT_EQ(app.selected_bookmark, (SelectedBookmark{{1}, "Untitled"}));
+  editing::bookmark_action(app, bookmark::Indent{{1}});
+  EXPECT_EQ(outline(), (std::vector<std::string>{"Intro", "  Untitled"}));
+
+  // Moves that mean nothing make no edit.
+  const std::uint64_t counter = app.active_document()->edit_counter;
+  editing::bookmark_action(app, bookmark::Indent{{0, 0}});
+  editing::bookmark_action(app, bookmark::Outdent{{0}});
+  EXPECT_EQ(app.active_document()->edit_counter, counter);
+  editing::bookmark_action(app, bookmark::Select{{7, 1}});
+  EXPECT_EQ(app.selected_bookmark, (SelectedBookmark{{7, 1}, ""}));
+
+  EXPECT_EQ(run_cmd("file.save"), "Saved five.pdf");
+  if (std::system("mutool -v >/dev/null 2>&1") == 0) {
+    const std::string shown = output_of("mutool show " + quoted(five) + " outline");
+    const auto intro = shown.find("Intro");
+    ASSERT_NE(intro, std::string::npos) << shown;
+    EXPECT_NE(shown.find("Untitled", intro), std::string::npos) << shown;
+  }
+
+  // Outdent of [0, 0] puts it right after its former parent; MoveUp at 0
+  // stays; MoveDown of the last asks for one past the end.
+  editing::bookmark_action(app, bookmark::Outdent{{0, 0}});
+  EXPECT_EQ(outline(), (std::vector<std::string>{"Intro", "Untitled"}));
+  editing::bookmark_action(app, bookmark::MoveUp{{0}});
+  EXPECT_EQ(outline(), (std::vector<std::string>{"Intro", "Untitled"}));
+  editing::bookmark_action(app, bookmark::MoveDown{{0}});
+  EXPECT_EQ(outline(), (std::vector<std::string>{"Untitled", "Intro"}));
+  editing::bookmark_action(app, bookmark::MoveDown{{1}});
+  EXPECT_EQ(outline(), (std::vector<std::string>{"Untitled", "Intro"}));
+  editing::bookmark_action(app, bookmark::Delete{{0}});
+  EXPECT_EQ(outline(), (std::vector<std::string>{"Intro"}));
+  EXPECT_EQ(run_cmd("edit.undo"), "Undid Delete bookmark");
+}
+
 }  // namespace
 }  // namespace quill::ui

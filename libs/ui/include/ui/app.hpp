@@ -24,6 +24,7 @@
 #include "ui/recovery/recovery_journal.hpp"
 #include "ui/background_work.hpp"
 #include "ui/chrome/quick_tool.hpp"
+#include "ui/commands/bookmarks.hpp"
 #include "ui/files/file_watch.hpp"
 #include "ui/open_requests.hpp"
 #include "ui/open_worker.hpp"
@@ -220,6 +221,8 @@ class App final : public shell::Application {
   std::optional<DialogState> open_dialog;
   std::string extract_file_name;  // the Extract dialog's file-name text
   std::optional<PageClipboard> page_clipboard;
+  std::optional<SelectedBookmark> selected_bookmark;
+  bool bookmarks_panel_requested = false;  // the bookmarks panel is to be shown
 
   // ---- Opening documents ----
   open::OpenState opens;
