@@ -397,6 +397,11 @@ class App final : public shell::Application {
   void discard_recovered_documents(std::vector<open::RecoveryMeta> records);
   // An orderly close without unsaved changes: this process's snapshots go.
   void remove_own_snapshots();
+  // The same, only when no tab has unsaved changes.
+  void drop_recovery_snapshots();
+  // Closes the window when nothing is unsaved (true); else shows the prompt
+  // about unsaved changes and closes nothing.
+  bool request_quit();
   // Per frame: the banner's reload request, the watcher's list and its reports.
   void sync_file_watch(const shell::FrameContext& frame);
   // "Recover unsaved documents?" until the dialog host draws it.

@@ -8,6 +8,7 @@
 #include <engine/edit_labels.hpp>
 
 #include "ui/app.hpp"
+#include "ui/canvas/render_exchange.hpp"
 #include "ui/i18n/text.hpp"
 
 namespace quill::ui::editing {
@@ -47,10 +48,14 @@ void reset_tabs_of(App& app, std::uint64_t document_id) {
   if (!document) return;
   for (DocTab& tab : app.tabs) {
     if (tab.document_id != document_id) continue;
-    std::set<std::uint32_t> selected = std::move(tab.selected_pages);
-    tab.rebuild_after_reload(document->inspection.pages);
-    std::erase_if(selected, [&](std::uint32_t p) { return p >= tab.page_count; });
-    tab.selected_pages = std::move(selected);
+    // The rasters and texts of the old revision go; the view keeps its place.
+    canvas::clear_texture_maps(tab.render, app.view_host.textures);
+    tab.render.reset = true;
+    tab.page_text.clear();
+    tab.text_selection.reset();
+    tab.thumbnail_requests.clear();
+    tab.reset_pages(document->inspection.pages);
+    tab.page_field_text = tab.page_label_text();
   }
 }
 

@@ -103,7 +103,12 @@ struct TabAction {
 struct CameraSession {
   std::uint32_t page = 0;
   int rotation = 0;  // degrees added since it opened
-  std::uint32_t steps = 0;
+  std::uint32_t steps = 0;  // history entries the last application left
+  std::array<double, 8> corners{};  // the page's four corners in the photograph
+  std::uint8_t mode = 255;          // 255: no adjustment in progress
+  std::uint8_t option = 0;
+  std::uint8_t applied_mode = 255;
+  std::uint8_t applied_option = 0;
 };
 
 // A form field's widget: the field's full name and the widget's position in it.
