@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "ui/app.hpp"
+#include "ui/commands/bookmarks.hpp"
 #include "ui/commands/command_runner.hpp"
 #include "ui/commands/edits.hpp"
 #include "ui/i18n/text.hpp"
@@ -63,6 +64,8 @@ std::optional<bool> run_action(App& app, const engine::CommandSpec& spec, const 
     editing::paste_pages(app);
     return true;
   }
+  if (id == "bookmark.add") return editing::bookmark_action(app, bookmark::Add{}), true;
+  if (id == "bookmark.from_structure") return editing::bookmark_action(app, bookmark::FromStructure{}), true;
   if (id == "page.rotate") return page_edit(app, engine::op::RotatePages{pages, 90});
   if (id == "page.rotate_ccw") return page_edit(app, engine::op::RotatePages{pages, -90});
   if (id == "page.delete") return page_edit(app, engine::op::DeletePages{pages});

@@ -104,7 +104,7 @@ void App::save_tab(std::size_t index, bool save_as) {
     return;
   }
   request_picker(pdf_save_request(*document), pickers::NoBinding{},
-                 [id](App& app, std::vector<std::string> paths) { app.save_then(id, paths.front(), false, {}); });
+                 [id, save_as](App& app, std::vector<std::string> paths) { app.save_then(id, paths.front(), save_as, {}); });
 }
 
 void App::answer_overwrite_prompt(bool save_anyway) {
@@ -126,8 +126,8 @@ void App::answer_overwrite_save_as() {
   if (!document) return;
   // The follow-up (closing the tab, going on with a quit) still waits for a save.
   request_picker(pdf_save_request(*document), pickers::NoBinding{},
-                 [id = parked.document_id, rewrite = parked.rewrite, follow_up = std::move(parked.follow_up)](
-                     App& app, std::vector<std::string> paths) { app.save_then(id, paths.front(), rewrite, follow_up); });
+                 [id = parked.document_id, follow_up = std::move(parked.follow_up)](
+                     App& app, std::vector<std::string> paths) { app.save_then(id, paths.front(), true, follow_up); });
 }
 
 }  // namespace quill::ui
