@@ -1,9 +1,11 @@
 #include "ui/app.hpp"
 #include "ui/chrome/full_screen.hpp"
 #include "ui/chrome/menu_bar.hpp"
+#include "ui/chrome/named_options.hpp"
 #include "ui/chrome/tool_rail.hpp"
 #include "ui/theme/palette.hpp"
 #include "ui/chrome/view_strip.hpp"
+#include "ui/tabs/open_prompts.hpp"
 #include "ui/theme/visuals.hpp"
 #include "ui/canvas/render_exchange.hpp"
 #include "ui/view/document_view.hpp"
@@ -148,6 +150,8 @@ void App::logic(shell::FrameContext& frame) {
     visuals_dark = effective_dark();
     theme::apply_visuals(context, *visuals_dark);
   }
+  apply_scroll_speed(*this, scroll_speed);
+  apply_animation_effects(*this, animations_on(*this));
   // 8. dropped files
   // 9. open requests, open failures and the single-instance hand-off
   drain_open_requests(frame);
@@ -204,11 +208,8 @@ void App::ui(shell::FrameContext&) {
     chrome::right_panel_strip(*this);
     ImGui::EndChild();
   }
-  if (password_prompt) {
-    ImGui::Separator();
-    ImGui::Text("\"%s\" is protected by a password.", password_prompt->name.c_str());
-    if (password_prompt->message) ImGui::TextUnformatted(password_prompt->message->c_str());
-  }
+  ui::tabs::password_prompt(*this);
+  ui::tabs::overwrite_prompt(*this);
   if (open_dialog && open_dialog->kind == dialog_kind::Recovery) draw_recovery_prompt();
   if (!status.text.empty()) {
     ImGui::SetCursorPosY(ImGui::GetWindowHeight() - ImGui::GetTextLineHeightWithSpacing() - 8);

@@ -6,6 +6,13 @@
 
 namespace quill::ui::commands {
 
+bool catalogue_lists_command(const engine::CommandSpec& command, const engine::ToolInfo& tool) {
+  for (const engine::ToolSection& section : tool.sections)
+    for (const engine::ToolItem& item : section.items)
+      if (item.command == command.id) return true;
+  return false;
+}
+
 std::optional<FieldWidgetRef> tab_selected_field(const std::vector<DocTab>& tabs, std::size_t index) {
   return tabs.at(index).selected_field;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <testkit/pdf_file.hpp>
+
 #include "ui/app.hpp"
 #include "ui/forms/common_values.hpp"
 #include "ui/geometry/rotated_fraction_rect.hpp"
@@ -178,6 +180,39 @@ TEST(SmallFunctions, CommonValuesAndPrinters) {
   EXPECT_TRUE(forms::common_multiline_flag(model, {"a"})->value);
 
   EXPECT_EQ(print::printer_label(print::kBrowserPrinter), "Browser's print dialog");
+}
+
+TEST(SmallFunctions, CommonCheckStyleTellsCheckFromNoStyle) {
+  const auto bytes = testkit::assemble_numbered_pdf(
+      {{1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [10 0 R 11 0 R 12 0 R 13 0 R] >> >>"},
+       {2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>"},
+       {4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Annots [10 0 R 11 0 R 12 0 R 13 0 R] >>"},
+       {10, "<< /FT /Btn /T (check) /Subtype /Widget /Rect [0 0 20 20] /MK << /CA (4) >> >>"},
+       {11, "<< /FT /Btn /T (star) /Subtype /Widget /Rect [0 0 20 20] /MK << /CA (H) >> >>"},
+       {12, "<< /FT /Tx /T (text) /Subtype /Widget /Rect [0 0 20 20] >>"},
+       {13, "<< /FT /Btn /T (check2) /Subtype /Widget /Rect [0 0 20 20] /MK << /CA (4) >> >>"}},
+      "/Root 1 0 R");
+  auto buffer = std::make_shared<const cos::Buffer>(bytes.begin(), bytes.end());
+  auto document = cos::Document::load(buffer, cos::SecuritySource::none());
+  ASSERT_TRUE(document);
+  const auto model = quill::forms::build_form_model(*document);
+  using Style = quill::forms::CheckStyle;
+  auto common = [&](std::vector<std::string> names) { return forms::common_check_style(*document, model, names); };
+  EXPECT_FALSE(common({}));
+  EXPECT_EQ(common({"check"})->value, Style::Check);
+  EXPECT_FALSE(common({"check", "check2"})->mixed);
+  EXPECT_TRUE(common({"check", "star"})->mixed);
+  // A check box in the Check style and a text field do not share a style.
+  EXPECT_TRUE(common({"check", "text"})->mixed);
+  EXPECT_TRUE(common({"text", "check"})->mixed);
+  EXPECT_EQ(common({"text", "missing"})->value, std::nullopt);
+  EXPECT_FALSE(common({"text", "missing"})->mixed);
+  EXPECT_EQ(forms::check_style_code(Style::Check), 0);
+  EXPECT_EQ(forms::check_style_code(Style::Star), 5);
+  EXPECT_EQ(forms::check_style_code(std::nullopt), forms::kNoCheckStyle);
+}
+
+TEST(SmallFunctions, Printers) {
   EXPECT_EQ(print::printer_label("browser"), "browser");
   PrintDialogState dialog;
   dialog.awaited_printer = "a";

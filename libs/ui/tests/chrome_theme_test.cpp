@@ -2,12 +2,16 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 #include "chrome_frames.hpp"
 #include "ui/app.hpp"
 #include "ui/chrome/commands.hpp"
 #include "ui/chrome/theme_menu.hpp"
 #include "ui/gfx/colors.hpp"
 #include "ui/theme/palette.hpp"
+#include "ui/theme/shadows.hpp"
+#include "ui/theme/text_styles.hpp"
 #include "ui/theme/visuals.hpp"
 
 namespace quill::ui {
@@ -49,6 +53,74 @@ TEST(Visuals, PalettesAndStyleFollowTheDarkFlag) {
   EXPECT_EQ(style.FramePadding.x, 10);
   EXPECT_EQ(style.FramePadding.y, 5);
   EXPECT_EQ(style.ScrollbarSize, 8);
+}
+
+TEST(Visuals, ShadowsLieBehindTheWindowAndReachBelowIt) {
+  for (bool dark : {false, true}) {
+    testing::HeadlessFrames frames(800, 600);
+    theme::apply_visuals(frames.context(), dark);
+    frames.frame(-1, -1, false, [] {
+      ImGui::SetNextWindowPos(ImVec2(100, 100));
+      ImGui::SetNextWindowSize(ImVec2(200, 100));
+      ImGui::Begin("floating", nullptr, ImGuiWindowFlags_NoSavedSettings);
+      ImGui::TextUnformatted("body");
+      theme::window_shadow(ImGui::GetWindowPos(), ImGui::GetWindowSize());
+      ImGui::End();
+    });
+    const ImDrawData* data = ImGui::GetDrawData();
+    ASSERT_TRUE(data && data->CmdListsCount == 1);
+    const ImDrawList* list = data->CmdLists[0];
+    ASSERT_GE(list->CmdBuffer.Size, 2);
+    // The first command is the shadow: black only, faint, reaching past the window's bottom.
+    const ImDrawCmd& first = list->CmdBuffer[0];
+    float lowest = 0;
+    int max_alpha = 0;
+    for (unsigned i = 0; i < first.ElemCount; ++i) {
+      const ImDrawVert& v = list->VtxBuffer[list->IdxBuffer[static_cast<int>(first.IdxOffset + i)] + first.VtxOffset];
+      EXPECT_EQ(v.col & 0x00FFFFFFu, 0u);
+      max_alpha = std::max<int>(max_alpha, static_cast<int>(v.col >> 24));
+      lowest = std::max(lowest, v.pos.y);
+    }
+    EXPECT_GT(first.ElemCount, 0u);
+    EXPECT_GT(lowest, 200 + 8);  // offset 8 down, plus the blur
+    EXPECT_LT(lowest, 200 + 8 + 28);
+    EXPECT_LE(max_alpha, theme::window_shadow_for(dark).alpha);
+    EXPECT_EQ(theme::window_shadow_for(dark).alpha, dark ? 110 : 38);
+    EXPECT_EQ(theme::popup_shadow_for(dark).alpha, dark ? 90 : 30);
+  }
+}
+
+TEST(Visuals, TextStylesAreFontsOfTheAtlasWithTheTextGamma) {
+  ImGuiContext* context = ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  theme::add_text_styles(io.Fonts);
+  ASSERT_EQ(io.Fonts->Fonts.Size, 4);
+  EXPECT_EQ(theme::text_style_font(theme::TextStyle::Body), io.Fonts->Fonts[0]);  // the default font
+  EXPECT_EQ(theme::text_style_font(theme::TextStyle::Button), io.Fonts->Fonts[0]);
+  EXPECT_FLOAT_EQ(theme::text_style_font(theme::TextStyle::Body)->FontSize, 13);
+  EXPECT_FLOAT_EQ(theme::text_style_font(theme::TextStyle::Small)->FontSize, 11);
+  EXPECT_FLOAT_EQ(theme::text_style_font(theme::TextStyle::Heading)->FontSize, 17);
+  EXPECT_NE(theme::text_style_font(theme::TextStyle::Monospace), io.Fonts->Fonts[0]);
+  // The interface's own marks have glyphs.
+  for (ImWchar c : {0x2026, 0x201C, 0x2212, 0x2022})
+    EXPECT_NE(io.Fonts->Fonts[0]->FindGlyphNoFallback(c), nullptr) << std::hex << c;
+  // Coverage went through the curve: the faintest coverage 1/255 became 4/255.
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
+  ASSERT_TRUE(pixels);
+  int faint = 0, partial = 0;
+  for (int i = 0; i < w * h; ++i) {
+    faint += pixels[i] >= 1 && pixels[i] <= 3;
+    partial += pixels[i] > 3 && pixels[i] < 255;
+  }
+  EXPECT_EQ(faint, 0);
+  EXPECT_GT(partial, 0);
+  unsigned char* rgba = nullptr;
+  io.Fonts->GetTexDataAsRGBA32(&rgba, &w, &h);
+  ASSERT_TRUE(rgba);
+  for (int i = 0; i < w * h; ++i) ASSERT_EQ(rgba[i * 4 + 3], pixels[i]);
+  ImGui::DestroyContext(context);
 }
 
 TEST(Visuals, SystemThemeFollowsTheDesktopAndDefaultsToLight) {

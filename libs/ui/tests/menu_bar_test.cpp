@@ -51,7 +51,7 @@ TEST(MenuBar, MenusFromTheCommandRecordsWithoutADocument) {
   EXPECT_EQ(view[0].shortcut, "Ctrl+K");
   EXPECT_EQ(view[5].shortcut, "Ctrl+Shift+Tab");
   EXPECT_EQ(view.back().id, "sign.panel");
-  EXPECT_EQ(commands::menu_shortcut_text(*commands::find_command("view.fit_visible")), "Ctrl+3");
+  EXPECT_EQ(commands::menu_shortcut_text(*engine::find_command("view.fit_visible")), "Ctrl+3");
 }
 
 TEST(MenuBar, DocumentAndUndoEnableTheirItems) {
@@ -111,8 +111,10 @@ TEST(MenuBar, ViewMenuWithoutADocumentAndItsItemsWithOne) {
   };
   std::vector<std::string> ran;
   app.command_handler = [&](App&, const std::string& id) { ran.push_back(id); };
-  frames.click(40, 8 + 2 * 19 + 6, draw);  // the third View command
-  EXPECT_EQ(ran, (std::vector<std::string>{"view.full_screen"}));
+  frames.click(40, 8 + 2 * 19 + 6, draw);  // "Full screen mode" needs a document
+  EXPECT_TRUE(ran.empty());
+  frames.click(40, 8 + 4 * 19 + 6, draw);  // "Next tab"
+  EXPECT_EQ(ran, (std::vector<std::string>{"view.next_tab"}));
 
   engine::OpenDocument document;
   document.id = 1;

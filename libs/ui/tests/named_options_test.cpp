@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "ui/app.hpp"
 #include "ui/chrome/commands.hpp"
 #include "ui/chrome/named_options.hpp"
+#include "ui/view/view_input.hpp"
 
 namespace quill::ui {
 namespace {
@@ -242,6 +244,47 @@ TEST(NamedOptions, ReadModeSetsAsideTheSidePanel) {
   EXPECT_EQ(app.tool_group, "export");
   app.set_mode(WorkspaceMode::All);
   EXPECT_TRUE(app.tool_group.empty());
+}
+
+TEST(NamedOptions, ScrollSpeedSetsTheWheelStepOnlyWhenItChanges) {
+  App app;
+  ASSERT_TRUE(app.apply_option("scroll_speed", "FAST"));
+  EXPECT_TRUE(apply_scroll_speed(app, app.scroll_speed));
+  EXPECT_EQ(app.wheel_line_points, 200);
+  EXPECT_FALSE(apply_scroll_speed(app, app.scroll_speed));
+  EXPECT_TRUE(apply_scroll_speed(app, ScrollSpeed::Slow));
+  EXPECT_EQ(app.wheel_line_points, 50);
+  EXPECT_TRUE(apply_scroll_speed(app, ScrollSpeed::Normal));
+  EXPECT_EQ(app.wheel_line_points, 100);
+
+  // The view scrolls that far for one line; Ctrl + wheel still zooms by a tenth.
+  DocTab tab;
+  tab.zoom = 1;
+  const view::Point one = view::view_wheel(tab, {{0, 1}, false, true, {0, 0}, 10.0, 200});
+  EXPECT_EQ(one.y, 200);
+  view::view_wheel(tab, {{0, 1}, true, true, {0, 0}, 20.0, 200});
+  EXPECT_FLOAT_EQ(tab.zoom, 1.1f);
+}
+
+TEST(NamedOptions, AnimationsOffSetTheTimingsAsideOnceAndOnBringsThemBack) {
+  App app;
+  const theme::Motion start = app.motion;
+  EXPECT_TRUE(animations_on(app));  // system, without reduced motion
+  app.reduced_motion = true;
+  EXPECT_FALSE(animations_on(app));
+  ASSERT_TRUE(app.apply_option("animation_effects", "on"));
+  EXPECT_TRUE(animations_on(app));
+
+  EXPECT_FALSE(apply_animation_effects(app, true));  // nothing set aside: nothing to do
+  EXPECT_TRUE(apply_animation_effects(app, false));
+  EXPECT_EQ(app.motion.animation_time, 0);
+  EXPECT_EQ(app.motion.scroll_max, 0);
+  EXPECT_TRUE(std::isinf(app.motion.scroll_speed));
+  EXPECT_FALSE(apply_animation_effects(app, false));  // the first values stay set aside
+  EXPECT_EQ(app.saved_motion, start);
+  EXPECT_TRUE(apply_animation_effects(app, true));
+  EXPECT_EQ(app.motion, start);
+  EXPECT_FALSE(app.saved_motion);
 }
 
 }  // namespace

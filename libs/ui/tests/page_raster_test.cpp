@@ -392,7 +392,9 @@ TEST(PageRaster, WheelNotchesScrollThePageArea) {
   frames.frame(app);
   io.MouseWheel = 0;
   frames.frame(app);
-  EXPECT_NEAR(tab.view.last_offset.y - before, 40.0f, 0.01f);
+  // One notch scrolls the scroll-speed step: 100 points at the normal speed.
+  EXPECT_NEAR(tab.view.last_offset.y - before, app.wheel_line_points, 0.01f);
+  EXPECT_EQ(app.wheel_line_points, 100.0f);
 }
 
 // A page of known words, made with mutool.

@@ -94,6 +94,26 @@ TEST(Shell, ClickWithinOneFrameIsNotLost) {
   EXPECT_EQ(app.seen.size(), 6u);  // the deferred release and key were seen again in their frame
 }
 
+TEST(Shell, KeyPressAndReleaseWithinOneFrameAreNotLost) {
+  HeadlessShell shell(800, 600);
+  ASSERT_TRUE(shell.start(probe_creator()));
+  InputLog log, carry;
+  InputState state;
+  ImGuiIO& io = ImGui::GetIO();
+  log.push(Text{U'a'});
+  log.push(Key{257, true, false, 0});  // Enter, pressed and released at once
+  log.push(Key{257, false, false, 0});
+  log.push(Text{U'b'});
+  apply_to_imgui(log, state, io, carry);
+  EXPECT_TRUE(io.KeysDown[257]);  // down for this frame
+  EXPECT_EQ(io.InputQueueCharacters.Size, 1);  // what came after the release waits too
+  ASSERT_EQ(carry.events().size(), 2u);
+  InputLog next;
+  apply_to_imgui(carry, state, io, next);
+  EXPECT_FALSE(io.KeysDown[257]);
+  EXPECT_TRUE(next.empty());
+}
+
 TEST(Shell, WheelAndTextReachImGui) {
   HeadlessShell shell(800, 600);
   ASSERT_TRUE(shell.start(probe_creator()));

@@ -195,6 +195,7 @@ TEST(TabActions, RunOnceAndLeaveTheSlotEmpty) {
   App app;
   add_tabs(app, 1);
   app.active_tab = 0;
+  app.picker_preset = std::vector<std::string>{};  // the dialog is cancelled; no real one opens
   app.tabs[0].tab_action = TabAction{.kind = 1, .page = 4};
   app.run_tab_action();
   EXPECT_EQ(app.tabs[0].insert_position, 4u);
@@ -303,6 +304,20 @@ TEST_F(InitialViews, ReadFromTheCatalogueWhenNotGiven) {
   organize::InitialView fit;
   fit.zoom.kind = organize::OpenZoom::Kind::FitVisible;
   EXPECT_EQ(tab_initial_view(fit).open_action->zoom, OpenActionView::Zoom::OtherFit);
+}
+
+TEST(TabActions, CameraEnhancementSaysItIsNotAvailable) {
+  for (std::uint8_t kind : {8, 11}) {
+    App app;
+    add_tabs(app, 1);
+    app.active_tab = 0;
+    app.tabs[0].camera_session = CameraSession{0, 0, 0};
+    app.tabs[0].tab_action = TabAction{kind};
+    app.run_tab_action();
+    EXPECT_EQ(app.status.text, kCameraUnavailable) << int(kind);
+    EXPECT_FALSE(app.tabs[0].tab_action);
+    EXPECT_TRUE(app.tabs[0].camera_session);  // nothing else changed
+  }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "test_files.hpp"
+
+#include <array>
 #include <string>
 #include <vector>
 
@@ -7,6 +10,8 @@
 
 #include "chrome_frames.hpp"
 #include "ui/chrome/commands.hpp"
+#include "ui/view/frame_values.hpp"
+#include "ui/chrome/tool_names.hpp"
 #include "ui/chrome/tool_rail.hpp"
 #include "ui/theme/visuals.hpp"
 
@@ -19,6 +24,11 @@ float button_y(int index) { return 8 + static_cast<float>(index) * 38 + 16; }
 struct Rail {
   Rail() {
     theme::apply_visuals(frames.context(), false);
+    // The comment and Fill & Sign tools need a document they may annotate.
+    const std::string bytes = testing::read_all(testing::kSample);
+    auto opened = engine::open_document({}, "sample.pdf", std::nullopt,
+                                        std::make_shared<const cos::Buffer>(bytes.begin(), bytes.end()), std::nullopt);
+    if (opened) (void)app.install_document(std::move(*opened), true);
     app.command_handler = [this](App& a, const std::string& id) {
       ran.push_back(id);
       dispatch_command(a, id);
@@ -29,6 +39,8 @@ struct Rail {
     ImGui::SetNextWindowSize(ImVec2(kRailWidth, 600));
     ImGui::Begin("rail", nullptr, ImGuiWindowFlags_NoDecoration);
     tool_rail(app);
+    last_item = {ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y, ImGui::GetItemRectMax().x,
+                 ImGui::GetItemRectMax().y};
     ImGui::End();
   }
   void click(int index) { frames.click(24, button_y(index), [this] { draw(); }); }
@@ -49,7 +61,15 @@ struct Rail {
   testing::HeadlessFrames frames{400, 600};
   App app;
   std::vector<std::string> ran;
+  std::array<float, 4> last_item{};  // the rail's last widget this frame
 };
+
+render::AnnotationEntry entry(std::string subtype, std::uint64_t index) {
+  render::AnnotationEntry e;
+  e.subtype = std::move(subtype);
+  e.index = index;
+  return e;
+}
 
 TEST(ToolRail, GroupsRememberTheirToolAndTheSelectedOneTogglesItsPopup) {
   Rail rail;
@@ -92,6 +112,109 @@ TEST(ToolRail, EditTextAndImagesTogglesInTheEditMode) {
   EXPECT_EQ(rail.app.quick_tool.kind, QuickToolKind::EditText);
   rail.click(5);
   EXPECT_EQ(rail.app.quick_tool.kind, QuickToolKind::Select);
+}
+
+TEST(ToolRail, RestyleTargetsFollowKindRepliesLocksAndPermissions) {
+  Rail rail;
+  App& app = rail.app;
+  ASSERT_FALSE(app.tabs.empty());
+  auto& annotations = app.session.documents.back().inspection.annotations;
+  render::AnnotationEntry text = entry("FreeText", 0);
+  text.fill_sign = true;
+  text.intent = "FreeTextTypeWriter";
+  render::AnnotationEntry locked = text;
+  locked.index = 1;
+  locked.locked = true;
+  render::AnnotationEntry reply = entry("Line", 3);
+  reply.in_reply_to = "parent";
+  annotations = {text, locked, entry("Line", 2), reply, entry("Highlight", 4), entry("FreeText", 5)};
+  DocTab& tab = app.tabs[*app.active_tab];
+  const std::uint64_t id = tab.document_id;
+  auto select = [&](std::uint32_t index) { tab.selected_comment = std::array<std::uint32_t, 2>{0, index}; };
+
+  EXPECT_FALSE(fill_text_target(app));  // nothing selected
+  select(0);
+  EXPECT_EQ(fill_text_target(app), (RestyleTarget{id, 0, 0}));
+  select(1);
+  EXPECT_FALSE(fill_text_target(app));  // locked
+  select(5);
+  EXPECT_FALSE(fill_text_target(app));  // a text box, not Fill & Sign text
+
+  select(2);
+  EXPECT_EQ(comment_style_target(app, 7), (RestyleTarget{id, 0, 2}));
+  EXPECT_EQ(comment_style_target(app, 8), (RestyleTarget{id, 0, 2}));  // Arrow restyles a Line
+  EXPECT_FALSE(comment_style_target(app, 9));
+  select(3);
+  EXPECT_FALSE(comment_style_target(app, 7));  // a reply
+  select(4);
+  EXPECT_FALSE(comment_style_target(app, 3));  // Highlight while Underline is current
+  EXPECT_EQ(comment_style_target(app, 2), (RestyleTarget{id, 0, 4}));
+  select(0);
+  EXPECT_FALSE(comment_style_target(app, 1));  // Fill & Sign text is no comment
+  EXPECT_EQ(comments::comment_kind_of(entry("Polygon", 0)), 11);
+  render::AnnotationEntry cloud = entry("Polygon", 0);
+  cloud.intent = "PolygonCloud";
+  EXPECT_EQ(comments::comment_kind_of(cloud), 13);
+  EXPECT_FALSE(comments::comment_kind_of(entry("Link", 0)));
+}
+
+TEST(ToolRail, ForbiddenCommentChangesLeaveTheSelectionAlone) {
+  if (!testing::have_qpdf()) GTEST_SKIP() << "qpdf is needed";
+  testing::TempFolder tmp;
+  const auto enc = tmp.path / "locked.pdf";
+  ASSERT_EQ(testing::run("qpdf --encrypt user owner 256 --annotate=n -- " + testing::quoted(testing::kSample) + " " +
+                         testing::quoted(enc)),
+            0);
+  Rail rail;
+  App& app = rail.app;
+  app.tabs.clear();
+  app.active_tab.reset();
+  const std::string bytes = testing::read_all(enc);
+  auto opened = engine::open_document({}, "locked.pdf", std::nullopt,
+                                      std::make_shared<const cos::Buffer>(bytes.begin(), bytes.end()), std::string("user"));
+  ASSERT_TRUE(opened);
+  ASSERT_TRUE(app.install_document(std::move(*opened), true));
+  render::AnnotationEntry text = entry("FreeText", 0);
+  text.fill_sign = true;
+  app.session.documents.back().inspection.annotations = {text, entry("Line", 1)};
+  DocTab& tab = app.tabs[*app.active_tab];
+  tab.selected_comment = std::array<std::uint32_t, 2>{0, 0};
+  const engine::OpenDocument* document = app.session.find(tab.document_id);
+  ASSERT_TRUE(document && document->document);  // loaded: the permissions are what refuse
+  EXPECT_FALSE(view::document_permissions(document).comments);
+  EXPECT_FALSE(fill_text_target(app));
+  tab.selected_comment = std::array<std::uint32_t, 2>{0, 1};
+  EXPECT_FALSE(comment_style_target(app, 7));
+}
+
+TEST(ToolRail, AFontSizeDragCommitsOnceWhenItEnds) {
+  Rail rail;
+  App& app = rail.app;
+  ASSERT_FALSE(app.tabs.empty());
+  render::AnnotationEntry text = entry("FreeText", 0);
+  text.fill_sign = true;
+  app.session.documents.back().inspection.annotations = {text};
+  app.tabs[*app.active_tab].selected_comment = std::array<std::uint32_t, 2>{0, 0};
+  app.quick_tool = QuickTool{QuickToolKind::FillSign, 0};
+  app.fill_text_size = 12;
+  auto draw = [&] { rail.draw(); };
+  rail.frames.frame(-1, -1, false, draw);
+  const float x = (rail.last_item[0] + rail.last_item[2]) / 2, y = (rail.last_item[1] + rail.last_item[3]) / 2;
+  rail.frames.frame(x, y, false, draw);
+  rail.frames.frame(x, y, true, draw);
+  for (int step = 1; step <= 4; ++step) {
+    rail.frames.frame(x + 8.0f * step, y, true, draw);
+    EXPECT_TRUE(app.status.text.empty()) << "applied during the drag: " << app.status.text;
+  }
+  EXPECT_GT(app.fill_text_size, 12);  // the setting follows the drag at once
+  rail.frames.frame(x + 32, y, false, draw);
+  // One edit, when the drag ended: this build's engine answers that comment
+  // editing isn't available, and says so.
+  EXPECT_NE(app.status.text.find("not available"), std::string::npos) << app.status.text;
+  app.status = {};
+  rail.frames.frame(x + 32, y, false, draw);
+  EXPECT_TRUE(app.status.text.empty());
+  EXPECT_LE(app.fill_text_size, kMaxFillTextSize);
 }
 
 }  // namespace

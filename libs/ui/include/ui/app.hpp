@@ -24,6 +24,7 @@
 #include "ui/recovery/recovery_journal.hpp"
 #include "ui/background_work.hpp"
 #include "ui/chrome/quick_tool.hpp"
+#include "ui/commands/bookmarks.hpp"
 #include "ui/files/file_watch.hpp"
 #include "ui/open_requests.hpp"
 #include "ui/open_worker.hpp"
@@ -32,6 +33,7 @@
 #include "ui/tabs/doc_tab.hpp"
 #include "ui/tabs/initial_view.hpp"
 #include "ui/tabs/page_clipboard.hpp"
+#include "ui/theme/motion.hpp"
 #include "ui/shell/application.hpp"
 #include "ui/view/view_host.hpp"
 
@@ -115,7 +117,7 @@ namespace dialog_kind {
 inline constexpr std::uint8_t Split = 20;
 inline constexpr std::uint8_t OverwriteChanged = 21;
 inline constexpr std::uint8_t Recovery = 22;  // "Recover unsaved documents?"
-inline constexpr std::uint8_t Extract = 23;
+inline constexpr std::uint8_t Extract = 24;  // 23 is Number pages
 }  // namespace dialog_kind
 
 inline constexpr std::size_t kMaxRecentFiles = 12;
@@ -188,6 +190,10 @@ class App final : public shell::Application {
   Theme theme = Theme::Light;
   ScrollSpeed scroll_speed = ScrollSpeed::Normal;
   AnimationEffects animation_effects = AnimationEffects::System;
+  float wheel_line_points = 100;        // scrolling per wheel line, from scroll_speed
+  theme::Motion motion;                 // animation timings in effect
+  std::optional<theme::Motion> saved_motion;  // set aside while animations are off
+  bool reduced_motion = false;          // the desktop asks for less motion
   WorkspaceMode default_mode = WorkspaceMode::All;
   DefaultZoom default_zoom;
   bool default_two_page = false;
@@ -234,6 +240,8 @@ class App final : public shell::Application {
   std::optional<DialogState> open_dialog;
   std::string extract_file_name;  // the Extract dialog's file-name text
   std::optional<PageClipboard> page_clipboard;
+  std::optional<SelectedBookmark> selected_bookmark;
+  bool bookmarks_panel_requested = false;  // the bookmarks panel is to be shown
 
   // ---- Opening documents ----
   open::OpenState opens;
@@ -327,8 +335,9 @@ class App final : public shell::Application {
   // now and succeeded. A save over the document's own file that another
   // program changed is parked for the user's answer instead.
   bool save_then(std::uint64_t document_id, const std::string& path, bool rewrite, SaveFollowUp follow_up);
-  // Writes the document to the path; reports its own failure.
-  bool save_document(std::uint64_t document_id, const std::string& path, bool rewrite);
+  // Writes the document to the path; reports its result in the status line.
+  // Save As to another path writes a complete file unless it is signed.
+  bool save_document(std::uint64_t document_id, const std::string& path, bool save_as);
   // Closes the tab at once without unsaved changes; otherwise the
   // save-changes prompt asks first.
   void request_close_tab(std::size_t index);
@@ -338,6 +347,8 @@ class App final : public shell::Application {
   void save_tab(std::size_t index, bool save_as);
   // The parked save's prompt: "Save anyway" (true) or closed unanswered (false).
   void answer_overwrite_prompt(bool save_anyway);
+  // Its "Save as…": the open edits are finished and a Save dialog asks for another path.
+  void answer_overwrite_save_as();
   // Runs the action a menu queued on the active tab.
   void run_tab_action();
   // Applies the active tab's queued edit; false when it failed.
@@ -414,6 +425,11 @@ class App final : public shell::Application {
   void reopen_last_session_files(const std::vector<std::string>& command_line_paths);
   // Per frame: reopened files whose tabs now exist go to their pages.
   void apply_session_reopens();
+  // The same, only when no tab has unsaved changes.
+  void drop_recovery_snapshots();
+  // Closes the window when nothing is unsaved (true); else shows the prompt
+  // about unsaved changes and closes nothing.
+  bool request_quit();
   // Per frame: the banner's reload request, the watcher's list and its reports.
   void sync_file_watch(const shell::FrameContext& frame);
   // Replaces the tab's document by the new bytes of its file, keeping the

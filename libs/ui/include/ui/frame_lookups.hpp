@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include <engine/command_table.hpp>
 #include <engine/open_document.hpp>
 #include <render/page_geometry.hpp>
 
@@ -30,6 +31,10 @@ struct ViewQuad {
   std::uint32_t page = 0;
   std::array<std::array<float, 2>, 4> corners{};  // in the page's displayed size, y downwards
 };
+
+// Whether an item of the tool's sections names the command (identifiers
+// compared byte for byte); the search stops at the first such item.
+bool catalogue_lists_command(const engine::CommandSpec& command, const engine::ToolInfo& tool);
 
 // A copy of the tab's selected form field; the index must name a tab.
 std::optional<FieldWidgetRef> tab_selected_field(const std::vector<DocTab>& tabs, std::size_t index);

@@ -6,7 +6,9 @@
 
 #include "platform/log.hpp"
 #include "ui/chrome/theme_menu.hpp"
+#include "ui/commands/command_runner.hpp"
 #include "ui/chrome/tool_names.hpp"
+#include "ui/chrome/web_address.hpp"
 #include "ui/chrome/zoom_menu.hpp"
 #include "ui/theme/visuals.hpp"
 
@@ -82,6 +84,10 @@ bool run_known_command(App& app, const std::string& id) {
     app.active_tab = (*app.active_tab + (id == "view.next_tab" ? 1 : n - 1)) % n;
     return true;
   }
+  if (const auto address = help_address(id)) {
+    open_address(app, *address);
+    return true;
+  }
   if (id == "app.about" || id == "help.about") {
     app.active_dialog = DialogState{dialog_kind::About, 0};
     return true;
@@ -94,10 +100,6 @@ bool run_known_command(App& app, const std::string& id) {
   return ran;
 }
 
-void dispatch_command(App& app, const std::string& id) {
-  if (run_known_command(app, id)) return;
-  platform::log::warn("brightfolio", "the command {} is not available in this build", id);
-  app.set_status(fmt::format("“{}” isn't available in this version.", id));
-}
+void dispatch_command(App& app, const std::string& id) { commands::invoke_command(app, id); }
 
 }  // namespace quill::ui::chrome

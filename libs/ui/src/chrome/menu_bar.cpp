@@ -6,11 +6,13 @@
 #include <imgui.h>
 
 #include "ui/chrome/command_table.hpp"
+#include "ui/commands/command_runner.hpp"
 #include "ui/chrome/theme_menu.hpp"
 #include "ui/chrome/view_strip.hpp"
 #include "ui/chrome/zoom_menu.hpp"
 #include "ui/gfx/colors.hpp"
 #include "ui/i18n/text.hpp"
+#include "ui/theme/shadows.hpp"
 #include "ui/view/zoom.hpp"
 
 namespace quill::ui::chrome {
@@ -39,7 +41,7 @@ void recent_files_menu(App& app) {
     ImGui::PopID();
   }
   ImGui::Separator();
-  if (const commands::CommandSpec* clear = commands::find_command("file.clear_recent");
+  if (const engine::CommandSpec* clear = engine::find_command("file.clear_recent");
       clear && ImGui::MenuItem(i18n::tr(clear->label).c_str())) {
     app.run_command_guarded(std::string(clear->id));
   }
@@ -50,9 +52,13 @@ void recent_files_menu(App& app) {
 
 std::vector<MenuItemModel> command_menu_items(const App& app, std::string_view menu) {
   std::vector<MenuItemModel> items;
-  for (const commands::CommandSpec& command : commands::command_table()) {
+  std::optional<std::uint64_t> active_document;
+  if (app.active_tab && *app.active_tab < app.tabs.size()) active_document = app.tabs[*app.active_tab].document_id;
+  for (const engine::CommandSpec& command : engine::command_table()) {
     if (command.menu != menu) continue;
-    items.push_back({std::string(command.id), i18n::tr(command.label), commands::menu_shortcut_text(command),
+    // Undo and redo name the step they would take.
+    const std::string label = i18n::tr(engine::command_label(command, app.session, active_document));
+    items.push_back({std::string(command.id), label, commands::menu_shortcut_text(command),
                      commands::command_enabled(app, command), command.id == "file.open_recent"});
   }
   return items;
@@ -97,7 +103,7 @@ void view_menu(App& app, theme::Rgba8 section_colour) {
       tab->zoom_kind = TabZoomKind::FitHeight;
       tab->scroll_request = ScrollRequest{tab->current_page, 0.0f};
     }
-    const commands::CommandSpec* fit_visible = commands::find_command("view.fit_visible");
+    const engine::CommandSpec* fit_visible = engine::find_command("view.fit_visible");
     if (menu_item(i18n::tr("Fit visible"), fit_visible ? commands::menu_shortcut_text(*fit_visible) : "")) {
       // The command may change the tabs; nothing more of this menu is drawn now.
       ImGui::CloseCurrentPopup();
@@ -137,6 +143,7 @@ void view_menu(App& app, theme::Rgba8 section_colour) {
 void menu_bar(App& app, theme::Rgba8 section_colour) {
   for (std::string_view menu : {"File", "Edit", "Pages", "View", "Help"}) {
     if (!ImGui::BeginMenu(i18n::tr(menu).c_str())) continue;
+    theme::popup_shadow();
     if (menu == "View") view_menu(app, section_colour);
     else command_menu(app, menu);
     ImGui::EndMenu();

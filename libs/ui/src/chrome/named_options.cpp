@@ -598,4 +598,43 @@ Result App::apply_option(std::string_view name, std::string_view value) {
   return std::unexpected(fmt::format("unknown option {}", name));
 }
 
+float wheel_line_points_for(ScrollSpeed speed) {
+  switch (speed) {
+    case ScrollSpeed::Slow: return 50;
+    case ScrollSpeed::Fast: return 200;
+    case ScrollSpeed::Normal: break;
+  }
+  return 100;
+}
+
+bool apply_scroll_speed(App& app, ScrollSpeed speed) {
+  const float points = wheel_line_points_for(speed);
+  if (app.wheel_line_points == points) return false;
+  app.wheel_line_points = points;
+  return true;
+}
+
+bool apply_animation_effects(App& app, bool on) {
+  if (on) {
+    if (!app.saved_motion) return false;
+    const bool changed = app.motion != *app.saved_motion;
+    app.motion = *std::exchange(app.saved_motion, std::nullopt);
+    return changed;
+  }
+  if (!app.saved_motion) app.saved_motion = app.motion;
+  const theme::Motion none{0, 0, 0, std::numeric_limits<float>::infinity()};
+  if (app.motion == none) return false;
+  app.motion = none;
+  return true;
+}
+
+bool animations_on(const App& app) {
+  switch (app.animation_effects) {
+    case AnimationEffects::On: return true;
+    case AnimationEffects::Off: return false;
+    case AnimationEffects::System: break;
+  }
+  return !app.reduced_motion;
+}
+
 }  // namespace quill::ui

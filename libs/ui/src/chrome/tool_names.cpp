@@ -40,6 +40,29 @@ std::uint8_t comment_tool_group(std::uint8_t code) {
     default: return 2;                                   // drawing
   }
 }
+
+std::optional<std::uint8_t> comment_kind_of(const render::AnnotationEntry& entry) {
+  const std::string_view subtype = entry.subtype;
+  const std::string_view intent = entry.intent ? std::string_view(*entry.intent) : std::string_view();
+  if (subtype == "Text") return 0;
+  if (subtype == "FreeText") {
+    if (intent == "FreeTextTypeWriter") return std::nullopt;
+    return intent == "FreeTextCallout" ? 14 : 1;
+  }
+  if (subtype == "Highlight") return 2;
+  if (subtype == "Underline") return 3;
+  if (subtype == "StrikeOut") return intent == "StrikeOutTextEdit" ? 16 : 4;
+  if (subtype == "Squiggly") return 5;
+  if (subtype == "Ink") return 6;
+  if (subtype == "Line") return 7;
+  if (subtype == "Square") return 9;
+  if (subtype == "Circle") return 10;
+  if (subtype == "Polygon") return intent == "PolygonCloud" ? 13 : 11;
+  if (subtype == "PolyLine") return 12;
+  if (subtype == "Caret") return 15;
+  if (subtype == "FileAttachment") return 17;
+  return std::nullopt;
+}
 }  // namespace comments
 
 namespace fill_sign {

@@ -1,4 +1,6 @@
 #include "ui/chrome/tool_rail.hpp"
+// Before any ui::forms name: its declarations name quill::forms as "forms".
+#include "ui/view/frame_values.hpp"
 
 #include <algorithm>
 #include <string>
@@ -9,9 +11,11 @@
 
 #include "ui/chrome/line_icons.hpp"
 #include "ui/chrome/tool_names.hpp"
+#include "ui/commands/edits.hpp"
 #include "ui/gfx/colors.hpp"
 #include "ui/i18n/text.hpp"
 #include "ui/theme/palette.hpp"
+#include "ui/theme/shadows.hpp"
 #include "ui/theme/visuals.hpp"
 
 namespace quill::ui::chrome {
@@ -45,6 +49,25 @@ constexpr std::array<std::string_view, 8> kFillSignCommands{"sign.fill.text", "s
                                                             "sign.fill.signature", "sign.fill.initials"};
 constexpr std::array<std::string_view, 8> kFillSignLabels{"Add text", "Check mark", "Cross", "Dot",
                                                           "Line",     "Date",       "Signature", "Initials"};
+// The icon the Fill & Sign button shows while that tool is current.
+constexpr std::array<std::string_view, 8> kFillSignIcons{"type",  "check",   "x",         "circle-dot",
+                                                         "minus", "clock-3", "signature", "signature"};
+
+// The active tab's selected item in a loaded document that allows changes
+// to comments (owner access or permission bit 6).
+struct Selected {
+  RestyleTarget at;
+  const engine::OpenDocument* document = nullptr;
+};
+std::optional<Selected> selected_item(const App& app) {
+  if (!app.active_tab || *app.active_tab >= app.tabs.size()) return std::nullopt;
+  const DocTab& tab = app.tabs[*app.active_tab];
+  if (!tab.selected_comment) return std::nullopt;
+  const engine::OpenDocument* document = app.session.find(tab.document_id);
+  if (!document || !document->document) return std::nullopt;
+  if (!view::document_permissions(document).comments) return std::nullopt;
+  return Selected{{tab.document_id, (*tab.selected_comment)[0], (*tab.selected_comment)[1]}, document};
+}
 
 bool group_selected(const App& app, std::uint8_t group) {
   return app.quick_tool.kind == QuickToolKind::Comment && app.quick_tool.parameter < kCommentTools.size() &&
@@ -91,6 +114,36 @@ void toggle_popup(const char* name) {
 
 }  // namespace
 
+std::optional<RestyleTarget> fill_text_target(const App& app) {
+  const auto selected = selected_item(app);
+  if (!selected) return std::nullopt;
+  for (const render::AnnotationEntry& entry : selected->document->inspection.annotations) {
+    if (entry.page == selected->at.page && entry.index == selected->at.index && entry.fill_sign &&
+        entry.subtype == "FreeText" && !entry.locked)
+      return selected->at;
+  }
+  return std::nullopt;
+}
+
+std::optional<RestyleTarget> comment_style_target(const App& app, std::uint8_t comment_tool) {
+  const auto selected = selected_item(app);
+  if (!selected) return std::nullopt;
+  for (const render::AnnotationEntry& entry : selected->document->inspection.annotations) {
+    if (entry.page != selected->at.page || entry.index != selected->at.index || entry.in_reply_to) continue;
+    const auto code = comments::comment_kind_of(entry);
+    if (!code) continue;
+    if (*code == comment_tool || (*code == 7 && (comment_tool == 7 || comment_tool == 8))) return selected->at;
+  }
+  return std::nullopt;
+}
+
+bool apply_fill_text_size(App& app) {
+  const auto target = fill_text_target(app);
+  if (!target) return false;
+  return editing::apply_edit(app, target->document_id,
+                             engine::EditOp{engine::op::SetCommentFontSize{target->page, target->index, app.fill_text_size}});
+}
+
 GroupClick group_click(const App& app, std::uint8_t group, bool secondary) {
   return secondary || group_selected(app, group) ? GroupClick::TogglePopup : GroupClick::RunTool;
 }
@@ -119,6 +172,7 @@ void tool_rail(App& app) {
     }
     place_popup_beside_button();
     if (ImGui::BeginPopup(popup.c_str())) {
+      theme::popup_shadow();
       for (std::size_t code = 0; code < kCommentTools.size(); ++code) {
         if (kCommentTools[code].group != g) continue;
         const bool current = tool.kind == QuickToolKind::Comment && tool.parameter == code;
@@ -139,12 +193,15 @@ void tool_rail(App& app) {
 
   {
     const bool active = tool.kind == QuickToolKind::FillSign;
-    const Click click = rail_button("fill-sign", active ? "fill" : "pen-line", active, i18n::tr("Fill & Sign"), palette);
+    const std::string_view icon = active ? kFillSignIcons[std::min<std::size_t>(tool.parameter, kFillSignIcons.size() - 1)]
+                                         : std::string_view("pen-line");
+    const Click click = rail_button("fill-sign", icon, active, i18n::tr("Fill & Sign"), palette);
     corner_triangle(active, palette);
     if (click.primary && !active) app.run_command_guarded("sign.fill.text");  // always Add text from the rail
     else if (click.primary || click.secondary) toggle_popup("fill-sign");
     place_popup_beside_button();
     if (ImGui::BeginPopup("fill-sign")) {
+      theme::popup_shadow();
       for (std::size_t code = 0; code < kFillSignCommands.size(); ++code) {
         if (ImGui::MenuItem(i18n::tr(kFillSignLabels[code]).c_str(), nullptr, active && tool.parameter == code)) {
           app.run_command_guarded(std::string(kFillSignCommands[code]));
@@ -162,6 +219,8 @@ void tool_rail(App& app) {
     if (ImGui::DragFloat("##fill-size", &size, 0.25f, kMinFillTextSize, kMaxFillTextSize, "%.0f pt",
                          ImGuiSliderFlags_AlwaysClamp))
       app.fill_text_size = std::clamp(size, kMinFillTextSize, kMaxFillTextSize);
+    // A drag applies once, when it ends; a typed value when the field is left.
+    if (ImGui::IsItemDeactivatedAfterEdit()) apply_fill_text_size(app);
   }
   ImGui::PopID();
 }

@@ -16,6 +16,7 @@
 #include "ui/chrome/zoom_menu.hpp"
 #include "ui/gfx/colors.hpp"
 #include "ui/i18n/text.hpp"
+#include "ui/theme/shadows.hpp"
 #include "ui/theme/visuals.hpp"
 #include "ui/view/navigation.hpp"
 #include "ui/view/zoom.hpp"
@@ -258,6 +259,7 @@ void view_strip(ViewStripContext& context) {
     // The popup opens to the left of the strip, which stands at the window's right edge.
     ImGui::SetNextWindowPos(anchor, ImGuiCond_Appearing, ImVec2(1, 0));
     if (ImGui::BeginPopup("page-display")) {
+      theme::popup_shadow();
       context.chosen_command = zoom_menu(tab);
       ImGui::EndPopup();
     }

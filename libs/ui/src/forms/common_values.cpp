@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <forms/field_regeneration.hpp>
+
 namespace quill::ui::forms {
 
 namespace {
@@ -39,6 +41,25 @@ std::optional<Common<bool>> common_multiline_flag(const quill::forms::FormModel&
   };
   Common<bool> out{flag(selected.front()), false};
   for (std::size_t i = 1; i < selected.size() && !out.mixed; ++i) out.mixed = flag(selected[i]) != out.value;
+  return out;
+}
+
+std::uint8_t check_style_code(FieldCheckStyle style) {
+  return style ? static_cast<std::uint8_t>(*style) : kNoCheckStyle;
+}
+
+std::optional<Common<FieldCheckStyle>> common_check_style(const cos::Document& document,
+                                                          const quill::forms::FormModel& model,
+                                                          const std::vector<std::string>& selected) {
+  if (selected.empty()) return std::nullopt;
+  auto style = [&](const std::string& name) -> FieldCheckStyle {
+    const auto* field = find_field(model, name);
+    if (!field || (field->kind != quill::forms::FieldKind::CheckBox && field->kind != quill::forms::FieldKind::Radio))
+      return std::nullopt;
+    return quill::forms::field_check_style(document, *field);
+  };
+  Common<FieldCheckStyle> out{style(selected.front()), false};
+  for (std::size_t i = 1; i < selected.size() && !out.mixed; ++i) out.mixed = style(selected[i]) != out.value;
   return out;
 }
 

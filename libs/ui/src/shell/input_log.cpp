@@ -34,6 +34,7 @@ void install_key_map(ImGuiIO& io) {
 
 void apply_to_imgui(const InputLog& log, InputState& state, ImGuiIO& io, InputLog& carry) {
   bool pressed_this_frame[5] = {};
+  bool key_pressed_this_frame[512] = {};
   bool deferring = false;
   for (const auto& logged : log.events()) {
     const InputEvent& event = logged.event;
@@ -67,8 +68,17 @@ void apply_to_imgui(const InputLog& log, InputState& state, ImGuiIO& io, InputLo
                      io.MouseWheelH += e.dx;
                    },
                    [&](const Key& e) {
+                     if (e.key >= 0 && e.key < 512 && !e.pressed && key_pressed_this_frame[e.key]) {
+                       // A press and its release in one frame: ImGui would never see the key down.
+                       deferring = true;
+                       carry.push(event);
+                       return;
+                     }
                      state.modifiers = e.modifiers;
-                     if (e.key >= 0 && e.key < 512) state.keys[e.key] = e.pressed;
+                     if (e.key >= 0 && e.key < 512) {
+                       if (e.pressed) key_pressed_this_frame[e.key] = true;
+                       state.keys[e.key] = e.pressed;
+                     }
                    },
                    [&](const Text& e) {
                      if (!logged.consumed) io.AddInputCharacter(static_cast<unsigned>(e.codepoint));

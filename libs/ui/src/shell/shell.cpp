@@ -1,4 +1,5 @@
 #include "ui/shell/shell.hpp"
+#include "ui/theme/text_styles.hpp"
 
 #include <GLFW/glfw3.h>
 #include <imgui.h>
@@ -32,7 +33,7 @@ ImGuiContext* create_imgui() {
   io.MouseDoubleClickTime = 0.30f;
   io.MouseDoubleClickMaxDist = 6.0f;
   install_key_map(io);
-  io.Fonts->AddFontDefault();
+  theme::add_text_styles(io.Fonts);
   return context;
 }
 

@@ -104,7 +104,7 @@ void App::save_tab(std::size_t index, bool save_as) {
     return;
   }
   request_picker(pdf_save_request(*document), pickers::NoBinding{},
-                 [id](App& app, std::vector<std::string> paths) { app.save_then(id, paths.front(), false, {}); });
+                 [id, save_as](App& app, std::vector<std::string> paths) { app.save_then(id, paths.front(), save_as, {}); });
 }
 
 void App::answer_overwrite_prompt(bool save_anyway) {
@@ -114,6 +114,20 @@ void App::answer_overwrite_prompt(bool save_anyway) {
   pending_overwrite.reset();
   if (!save_anyway) return;  // closed: the follow-up goes unrun
   if (save_document(parked.document_id, parked.path, parked.rewrite) && parked.follow_up) parked.follow_up(*this);
+}
+
+void App::answer_overwrite_save_as() {
+  if (open_dialog && open_dialog->kind == dialog_kind::OverwriteChanged) open_dialog.reset();
+  if (!pending_overwrite) return;
+  ParkedSave parked = std::move(*pending_overwrite);
+  pending_overwrite.reset();
+  if (!finish_pending_edits(parked.document_id)) return;
+  const engine::OpenDocument* document = session.find(parked.document_id);
+  if (!document) return;
+  // The follow-up (closing the tab, going on with a quit) still waits for a save.
+  request_picker(pdf_save_request(*document), pickers::NoBinding{},
+                 [id = parked.document_id, follow_up = std::move(parked.follow_up)](
+                     App& app, std::vector<std::string> paths) { app.save_then(id, paths.front(), true, follow_up); });
 }
 
 }  // namespace quill::ui

@@ -268,7 +268,8 @@ void document_view(App& app, std::size_t index) {
       ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows | ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
   const Point wheel_lines = io.KeyShift ? Point{io.MouseWheelH + io.MouseWheel, 0} : Point{io.MouseWheelH, io.MouseWheel};
   record.correction.wheel = view_wheel(
-      tab, {wheel_lines, io.KeyCtrl, wheel_here && is_interactive, {io.MousePos.x, io.MousePos.y}, time});
+      tab, {wheel_lines, io.KeyCtrl, wheel_here && is_interactive, {io.MousePos.x, io.MousePos.y}, time,
+            app.wheel_line_points});
 
   // 13. Middle-button pan.
   {

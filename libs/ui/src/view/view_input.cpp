@@ -45,7 +45,8 @@ Point view_wheel(DocTab& tab, const WheelInput& input) {
       zoom_about(tab, tab.zoom * factor, input.pointer.x, input.pointer.y);
     return {};
   }
-  const float lx = wheel_line_amount(input.lines.x), ly = wheel_line_amount(input.lines.y);
+  const float lx = wheel_line_amount(input.lines.x, input.line_points);
+  const float ly = wheel_line_amount(input.lines.y, input.line_points);
   ViewState& v = tab.view;
   const float ex = wheel_extra(v.wheel[0], lx, input.now), ey = wheel_extra(v.wheel[1], ly, input.now);
   return {clamp_amount(lx + ex), clamp_amount(ly + ey)};

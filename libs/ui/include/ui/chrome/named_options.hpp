@@ -48,4 +48,15 @@ std::expected<QuickTool, std::string> parse_quick_tool(std::string_view value, s
 // The `dialog` option's value: none closes the dialog.
 std::optional<DialogState> dialog_for_option(std::string_view value);
 
+// Points per wheel line: 50, 100 or 200.
+float wheel_line_points_for(ScrollSpeed speed);
+// Writes the wheel line step only when it changes; true when it did.
+bool apply_scroll_speed(App& app, ScrollSpeed speed);
+// Off: the timings are set aside once and become none. On: what was set
+// aside comes back. True when the timings changed.
+bool apply_animation_effects(App& app, bool on);
+// Whether animations are on: the setting, and for "system" the desktop's
+// reduced-motion state.
+bool animations_on(const App& app);
+
 }  // namespace quill::ui

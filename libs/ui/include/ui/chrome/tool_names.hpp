@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include <render/inspection.hpp>
+
 namespace quill::ui {
 
 namespace comments {
@@ -13,6 +15,10 @@ namespace comments {
 std::optional<std::uint8_t> comment_tool_from_id(std::string_view id);
 // The comment-tool group (0 notes, 1 text markup, 2 drawing) of a code.
 std::uint8_t comment_tool_group(std::uint8_t code);
+// The comment-tool code of an annotation, by subtype and intent; none for
+// other subtypes and for Fill & Sign text (a typewriter FreeText). Never Arrow:
+// an arrow is a Line.
+std::optional<std::uint8_t> comment_kind_of(const render::AnnotationEntry& entry);
 }  // namespace comments
 
 namespace fill_sign {

@@ -31,6 +31,7 @@ struct WheelInput {
   bool over_area = false;
   Point pointer;
   double now = 0;
+  float line_points = kWheelLineHeight;  // scrolling per line, from the scroll-speed setting
 };
 
 // The frame's wheel scroll amount; Ctrl + wheel zooms about the pointer
