@@ -148,6 +148,8 @@ class App final : public shell::Application {
   std::optional<PendingClose> pending_close;
   bool close_window_requested = false;  // the frame asks the window to close
   std::vector<std::string> pending_commands;
+  // The frame's ordered input events, while App::ui runs (none headless).
+  shell::InputLog* frame_input = nullptr;
   WorkspaceMode mode = WorkspaceMode::All;
   std::optional<WorkspaceMode> start_mode;
   std::string tool_group;  // empty: no tool group shown

@@ -7,6 +7,7 @@
 
 #include "ui/canvas/edge_scroll.hpp"
 #include "ui/canvas/page_needs.hpp"
+#include "ui/gfx/cursors.hpp"
 #include "ui/gfx/scrolling.hpp"
 #include "ui/view/page_area.hpp"
 #include "ui/view/view_constants.hpp"
@@ -76,7 +77,8 @@ CanvasFrameOutput canvas_show(PageAreaRecord& record, const Rect& visible) {
   const bool hovered = ImGui::IsItemHovered();
   const bool any_button = ImGui::IsMouseDown(0) || ImGui::IsMouseDown(1) || ImGui::IsMouseDown(2);
   if (!(active && any_button)) view.auto_scroll_armed = false;
-  if (record.pan_tool && (active || hovered)) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  // The hand tool shows the open hand, and the closed one while it drags.
+  if (record.pan_tool && (active || hovered)) gfx::set_cursor(active ? gfx::Cursor::Grabbing : gfx::Cursor::Grab);
 
   const Rect clip = visible.translated(cursor.x, cursor.y);
   const Point hover{io.MousePos.x, io.MousePos.y};
