@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ui/app.hpp"
+
 #include <cmath>
 #include <limits>
 
@@ -390,8 +392,22 @@ TEST(FrameValues, Permissions) {
   EXPECT_TRUE(text_tool(0, 0, true));
   EXPECT_FALSE(text_tool(0, 0, false));
   EXPECT_TRUE(text_tool(17, 0, false));
-  EXPECT_EQ(date_text({2025, 3, 7}, std::nullopt), "3/7/2025");
-  EXPECT_EQ(date_text({2025, 3, 7}, "dd.mm.yy"), "07.03.25");
+}
+
+TEST(FrameValues, ToolData) {
+  std::vector<CustomStamp> stamps(2);
+  stamps[1].name = "Approved";
+  engine::OpenDocument document;
+  document.inspection.links.push_back({});
+  // The stamp tool with an index beyond the stamps has no stamp.
+  EXPECT_FALSE(tool_data(12, 2, stamps, &document).custom_stamp);
+  const ToolData stamp = tool_data(12, 1, stamps, &document);
+  ASSERT_TRUE(stamp.custom_stamp);
+  EXPECT_EQ(stamp.custom_stamp->name, "Approved");
+  EXPECT_TRUE(stamp.links.empty());
+  EXPECT_EQ(tool_data(13, 0, stamps, &document).links.size(), 1u);
+  EXPECT_TRUE(tool_data(13, 0, stamps, nullptr).links.empty());
+  EXPECT_FALSE(tool_data(0, 0, stamps, &document).custom_stamp);
 }
 
 TEST(FrameValues, FieldSelectionUpkeep) {

@@ -194,6 +194,7 @@ class App final : public shell::Application {
   bool flatten_fill_sign = false;
   double fill_text_size = 10.0;
   std::optional<std::string> date_format;    // none: "m/d/yyyy"
+  std::string date_time_pattern = "m/d/yyyy h:MM tt";
   std::optional<std::string> date_language;
   std::string author;
   bool hide_empty_highlight_hover = false;

@@ -6,6 +6,9 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <engine/date_text.hpp>
+#include <engine/document_colour.hpp>
+
 #include "ui/app.hpp"
 #include "ui/gfx/colors.hpp"
 #include "ui/gfx/display.hpp"
@@ -189,8 +192,9 @@ void document_view(App& app, std::size_t index) {
   const engine::OpenDocument* document = app.session.find(tab.document_id);
   if (!document) return;
 
-  // 5. The document has no colour of its own here yet: pages are white.
-  const ImU32 page_colour = IM_COL32_WHITE;
+  // 5. The document's colour, opaque; white pages without one.
+  const std::optional<render::Rgb> colour = engine::document_colour(*document);
+  const ImU32 page_colour = colour ? IM_COL32((*colour)[0], (*colour)[1], (*colour)[2], 255) : IM_COL32_WHITE;
 
   const auto& pages = document->inspection.pages;
   tab.page_count = static_cast<std::uint32_t>(pages.size());
@@ -279,8 +283,15 @@ void document_view(App& app, std::size_t index) {
   record.form_model = document->form_model;
   record.generation = document->edit_counter;
   record.local_date = engine::current_local_date(app.session.clock);
-  record.date_text = date_text(record.local_date, app.date_format);
+  record.date_text = engine::date_text(app.session.clock, app.date_format);
+  record.date_time_pattern = app.date_time_pattern;
+  record.date_time_text = engine::format_now(app.session.clock, app.date_time_pattern);
   record.author = app.author;
+  {
+    ToolData data = tool_data(app.view_host.tool.tag, app.view_host.tool.payload, app.custom_stamps, document);
+    record.custom_stamp = std::move(data.custom_stamp);
+    record.links = std::move(data.links);
+  }
   if (record.form_model) upkeep_field_selection(v, *record.form_model, app.view_host.form_preview);
 
   const ImGuiIO& io = ImGui::GetIO();
