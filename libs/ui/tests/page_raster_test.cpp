@@ -278,9 +278,9 @@ class Frames {
     io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
   }
   ~Frames() { ImGui::DestroyContext(context_); }
-  void frame(App& app) {
+  void frame(App& app, float seconds = 1.0f / 60) {
     ImGuiIO& io = ImGui::GetIO();
-    io.DeltaTime = 1.0f / 60;
+    io.DeltaTime = seconds;
     ImGui::NewFrame();
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(io.DisplaySize);
@@ -488,6 +488,131 @@ TEST(TextSelection, DragSelectsTheWordsAndCopyMatchesMutool) {
   EXPECT_LE(ranges[0].first, ranges[0].second);
   EXPECT_LT(ranges[0].second - ranges[0].first, ranges[1].second - ranges[1].first);  // a word within its line
   EXPECT_EQ(ranges[2].first, 0u);
+}
+
+// Two columns of three rows under a title, made with mutool.
+fs::path table_fixture(const TempFolder& tmp) {
+  const fs::path content = tmp.path / "table.txt", out = tmp.path / "table.pdf";
+  write_all(content,
+            "%%MediaBox 0 0 400 300\n%%Font F1 Helvetica\n"
+            "BT /F1 14 Tf 40 270 Td (Fruit colours) Tj ET\n"
+            "BT /F1 14 Tf 40 230 Td (Apple) Tj ET BT /F1 14 Tf 220 230 Td (Red) Tj ET\n"
+            "BT /F1 14 Tf 40 200 Td (Lime) Tj ET BT /F1 14 Tf 220 200 Td (Green) Tj ET\n"
+            "BT /F1 14 Tf 40 170 Td (Plum) Tj ET BT /F1 14 Tf 220 170 Td (Purple) Tj ET\n");
+  run("mutool create -o " + quoted(out) + " " + quoted(content) + " >/dev/null 2>&1");
+  return out;
+}
+
+// Pointer steps over one open document's first page.
+struct PagePointer {
+  App& app;
+  Frames& frames;
+  const view::PlacedPage& placed;
+  const render::PageText& text;
+
+  ImVec2 at(float x, float y) const {
+    const view::Rect r = page_to_screen(placed, {x, y, x, y});
+    return ImVec2(r.min_x, r.min_y);
+  }
+  ImVec2 word(std::size_t i) const {
+    const auto& b = text.words[i].bounds;
+    return at((b[0] + b[2]) / 2, (b[1] + b[3]) / 2);
+  }
+  void step(ImVec2 pos, bool down, bool alt = false, bool shift = false) const {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = pos;
+    io.MouseDown[0] = down;
+    io.KeyAlt = alt;
+    io.KeyShift = shift;
+    frames.frame(app);
+  }
+  void drag(ImVec2 from, ImVec2 to, bool alt = false) const {
+    step(from, false, alt);
+    step(from, true, alt);
+    step(ImVec2((from.x + to.x) / 2, (from.y + to.y) / 2), true, alt);
+    step(to, true, alt);
+    step(to, false, alt);
+  }
+  // The first unit of a word (the units are glyphs).
+  std::size_t find(std::string_view w) const {
+    for (std::size_t i = 0; i + w.size() <= text.words.size(); ++i) {
+      std::string run;
+      for (std::size_t j = i; j < i + w.size(); ++j) run += text.words[j].text;
+      if (run == w) return i;
+    }
+    return text.words.size();
+  }
+};
+
+TEST(TextSelection, ColumnShiftAndUnitDrags) {
+  if (run("mutool -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "mutool missing";
+  TempFolder tmp;
+  const fs::path fixture = table_fixture(tmp);
+  App app;
+  ASSERT_EQ(app.open_path(fixture.string()), OpenOutcome::Opened);
+  DocTab& tab = app.tabs[*app.active_tab];
+  tab.zoom_kind = TabZoomKind::Custom;
+  tab.zoom = 1.0f;
+  Frames frames(900, 700);
+  frames.settle(app);
+  ASSERT_TRUE(tab.page_text.contains(0));
+  const render::PageText& text = tab.page_text.at(0);
+  const view::PlacedPage* placed = nullptr;
+  for (const auto& p : tab.view.page_geometry)
+    if (p.page == 0) placed = &p;
+  ASSERT_TRUE(placed);
+  const PagePointer pointer{app, frames, *placed, text};
+  const std::size_t apple = pointer.find("Apple"), purple = pointer.find("Purple"), lime = pointer.find("Lime");
+  ASSERT_LT(purple + 5, text.words.size());
+  const std::size_t purple_end = purple + 5, lime_end = lime + 3;
+
+  // Alt turns the drag into a column: one row per line, cells split by tabs;
+  // the title above the rectangle stays out.
+  const auto& a = text.words[apple].bounds;
+  const auto& p = text.words[purple_end].bounds;
+  pointer.drag(pointer.at(a[0] - 5, a[1] - 5), pointer.at(p[2] + 5, p[3] + 5), true);
+  ASSERT_TRUE(tab.text_selection);
+  EXPECT_TRUE(tab.text_selection->column);
+  EXPECT_EQ(tab.selected_text(), "Apple\tRed\nLime\tGreen\nPlum\tPurple");
+  // The column tool does the same without Alt.
+  app.view_host.tool.tag = 17;
+  const auto& e = text.words[apple + 4].bounds;
+  pointer.drag(pointer.at(a[0] - 5, a[1] - 5), pointer.at(e[2] + 5, p[3] + 5));
+  EXPECT_EQ(tab.selected_text(), "Apple\nLime\nPlum");
+  // A rectangle holding no word's centre leaves nothing at the end.
+  pointer.drag(pointer.at(120, a[1]), pointer.at(180, p[3]));
+  EXPECT_FALSE(tab.text_selection);
+  app.view_host.tool.tag = 0;
+
+  // Shift-click extends a word selection; a plain click clears it.
+  frames.frame(app, 1.0f);  // a pause: the next press starts a new series
+  pointer.drag(pointer.word(apple), pointer.word(pointer.find("Red") + 2));
+  ASSERT_TRUE(tab.text_selection);
+  EXPECT_EQ(tab.selected_text(), "Apple\tRed");
+  frames.frame(app, 1.0f);  // a pause: the next press starts a new series
+  pointer.step(pointer.word(lime_end), false, false, true);
+  pointer.step(pointer.word(lime_end), true, false, true);
+  pointer.step(pointer.word(lime_end), false, false, true);
+  ASSERT_TRUE(tab.text_selection);
+  EXPECT_EQ(tab.selected_text(), "Apple\tRed\nLime");
+  frames.frame(app, 1.0f);  // a pause: the next press starts a new series
+  pointer.step(pointer.word(lime), true);
+  pointer.step(pointer.word(lime), false);
+  EXPECT_FALSE(tab.text_selection);
+
+  // A backward drag after a double click keeps the first word whole.
+  frames.frame(app, 1.0f);  // a pause: the next press starts a new series
+  pointer.step(pointer.word(purple + 2), true);
+  pointer.step(pointer.word(purple + 2), false);
+  pointer.step(pointer.word(purple + 2), true);
+  ASSERT_TRUE(tab.text_selection);
+  EXPECT_EQ(tab.selected_text(), "Purple");
+  pointer.step(pointer.word(purple), true);
+  pointer.step(pointer.word(lime + 1), true);
+  pointer.step(pointer.word(lime + 1), false);
+  ASSERT_TRUE(tab.text_selection);
+  EXPECT_EQ(tab.text_selection->first_word, lime);
+  EXPECT_EQ(tab.text_selection->last_word, purple_end);
 }
 
 TEST(SelectionBar, Placement) {

@@ -64,12 +64,6 @@ struct FindState {
   bool bar_shown = false;
 };
 
-struct TextSelection {
-  std::uint32_t page = 0;
-  std::size_t first_word = 0;
-  std::size_t last_word = 0;
-};
-
 struct FillSignDraft {
   std::uint32_t page = 0;
   std::array<float, 2> position{};
