@@ -18,6 +18,9 @@
 #include "ui/canvas/text_selection.hpp"
 #include "ui/shell/png_image.hpp"
 #include "ui/view/document_view.hpp"
+#include "ui/view/reading_colours.hpp"
+
+#include <engine/document_colour.hpp>
 
 namespace quill::ui::canvas {
 namespace {
@@ -697,3 +700,41 @@ TEST(PageRaster, HiddenTabsGiveTheirTexturesBack) {
 
 }  // namespace
 }  // namespace quill::ui::canvas
+
+namespace quill::ui {
+namespace {
+
+using namespace quill::ui::testing;
+
+TEST(ReadingColours, ChoicesReRenderOnlyOnChange) {
+  App app;
+  ASSERT_EQ(app.open_path(kSample.string()), OpenOutcome::Opened);
+  app.tabs.push_back(DocTab{.tab_id = 99, .document_id = app.tabs[0].document_id});  // a second tab of it
+  app.tabs[1].page_count = app.tabs[0].page_count;
+  EXPECT_EQ(current_reading_key(app), "off");
+  app.tabs[0].page_text[0] = {};
+  // Custom from off turns on black on white; both tabs of the document redraw.
+  EXPECT_EQ(choose_reading_mode(app, "custom"), 2u);
+  EXPECT_EQ(current_reading_key(app), "black-on-white");
+  EXPECT_TRUE(app.tabs[0].page_text.empty());
+  // Custom again keeps the colours: nothing is rendered anew.
+  EXPECT_EQ(choose_reading_mode(app, "custom"), 0u);
+  EXPECT_EQ(choose_reading_mode(app, "yellow-on-black"), 2u);
+  EXPECT_EQ(current_reading_key(app), "yellow-on-black");
+  const engine::OpenDocument* document = app.session.find(app.tabs[0].document_id);
+  ASSERT_TRUE(document);
+  EXPECT_EQ(engine::document_colour(*document), (render::Rgb{0, 0, 0}));
+  EXPECT_EQ(choose_reading_mode(app, "yellow-on-black"), 0u);  // the mode in effect
+  // A key the parser refuses leaves the setting as it was.
+  EXPECT_EQ(choose_reading_mode(app, "purple-on-pink"), 0u);
+  EXPECT_EQ(current_reading_key(app), "yellow-on-black");
+  // Colours of no named mode read as custom.
+  app.reading_colors->line_art = !app.reading_colors->line_art;
+  EXPECT_EQ(current_reading_key(app), "custom");
+  EXPECT_EQ(choose_reading_mode(app, "off"), 2u);
+  EXPECT_FALSE(app.reading_colors);
+  EXPECT_FALSE(engine::document_colour(*app.session.find(app.tabs[0].document_id)));
+}
+
+}  // namespace
+}  // namespace quill::ui
