@@ -738,3 +738,38 @@ TEST(ReadingColours, ChoicesReRenderOnlyOnChange) {
 
 }  // namespace
 }  // namespace quill::ui
+
+namespace quill::ui::canvas {
+namespace {
+
+TEST(RenderFilter, HeavyPagesShownAreNotDrawnAgain) {
+  std::map<std::uint64_t, CachedTexture> pages;
+  std::map<TileKey, CachedTexture> tiles;
+  std::set<std::uint64_t> heavy;
+  render::RenderRequest whole;
+  whole.page = 3;
+  whole.tag = 65536;
+  render::RenderRequest tile = whole;
+  tile.region = render::Tile{};
+  // No heavy pages, or another page: kept.
+  EXPECT_TRUE(keep_render_request(pages, tiles, heavy, 65536, whole));
+  heavy.insert(4);
+  EXPECT_TRUE(keep_render_request(pages, tiles, heavy, 65536, whole));
+  // A heavy page without any image is always asked for.
+  heavy.insert(3);
+  EXPECT_TRUE(keep_render_request(pages, tiles, heavy, 65536, whole));
+  EXPECT_TRUE(keep_render_request(pages, tiles, heavy, 65536, tile));
+  // Any tile of it drops further tiles, whatever their key.
+  tiles[{3, 1234, 5, 6}] = {};
+  EXPECT_FALSE(keep_render_request(pages, tiles, heavy, 65536, tile));
+  EXPECT_TRUE(keep_render_request(pages, tiles, heavy, 65536, whole));
+  tiles.clear();
+  // Its image: the same key is not drawn again, another key is, tiles are not.
+  pages[3] = {};
+  EXPECT_FALSE(keep_render_request(pages, tiles, heavy, 65536, whole));
+  EXPECT_TRUE(keep_render_request(pages, tiles, heavy, 131072, whole));
+  EXPECT_FALSE(keep_render_request(pages, tiles, heavy, 65536, tile));
+}
+
+}  // namespace
+}  // namespace quill::ui::canvas
