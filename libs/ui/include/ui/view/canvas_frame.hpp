@@ -33,6 +33,8 @@ struct CustomStamp;
 
 namespace quill::ui::view {
 
+inline constexpr const char* kPageContextMenu = "page-context-menu";
+
 // The scroll amounts of the frame, in the "scroll by" sense (positive moves
 // the content towards its start). Pan movement and edge auto-scroll come
 // first; they are deferred until after the pages while a text-selection drag
