@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <map>
@@ -223,6 +224,93 @@ render::RenderResult raster(std::uint64_t page, std::uint64_t key, std::uint32_t
   r.height = h;
   r.pixels.assign(std::size_t(w) * h, 0xffffffffu);
   return r;
+}
+
+TEST(RenderPlanning, ThumbnailsGridCellsAndPrintPreviews) {
+  // The budget divides by the next power of two; the pixels per point decide below it.
+  EXPECT_FLOAT_EQ(thumbnail_factor(3, 1.0f), 1.0f);
+  EXPECT_FLOAT_EQ(thumbnail_factor(3, 8.0f), 4.0f);
+  EXPECT_FLOAT_EQ(thumbnail_factor(3, 0.1f), 0.25f);
+  EXPECT_NEAR(thumbnail_factor(1000, 1.0f), std::sqrt(25'165'824.0 / 1024 / 307'200) * 0.98, 1e-6);
+
+  std::vector<render::PageGeometry> pages(20, letter());
+  RenderCache cache;
+  gfx::TextureStore store;
+  std::vector<std::uint8_t> pixels(10 * 10 * 4);
+  store.upload("thumb-DocId(1)-7", 10, 10, pixels.data());
+  cache.thumbnails[7] = {"thumb-DocId(1)-7", kThumbnailBit, 1, 10, 10};
+  cache.wanted_thumbnails = {{5, false}, {9, false}, {2, true}, {4, false}};
+  cache.failed[4] = "bad page";
+  render::RenderRequest grid;
+  grid.page = 3;
+  grid.tag = kGridBit | 7;
+  render::RenderRequest print = grid;
+  print.tag = kPrintBit | kGreyscaleBit;
+  render::RenderRequest failed_print = print;
+  failed_print.page = 4;
+  render::RenderRequest page_need;
+  page_need.page = 1;
+  page_need.tag = 65536;
+  // A wanted page without its raster holds the thumbnails back.
+  cache.wanted = {1};
+  cache.needs = {grid, print, failed_print, page_need};
+  PlanInput input{pages, 0, 1.0f};
+  auto list = plan_render_requests(cache, store, input);
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0].tag, print.tag);  // the failed page's preview is not asked for again
+  EXPECT_EQ(list[1].page, 1u);
+  EXPECT_EQ(list[2].tag, grid.tag);   // grid cells after the pages
+  // With the page there: thumbnails, priority first, then by page; failed pages left out.
+  store.upload("page-DocId(1)-1", 10, 10, pixels.data());
+  cache.pages[1] = {"page-DocId(1)-1", 65536, 1, 10, 10};
+  cache.needs = {page_need};
+  list = plan_render_requests(cache, store, input);
+  ASSERT_EQ(list.size(), 3u);
+  std::vector<std::uint64_t> order;
+  for (const auto& r : list) {
+    EXPECT_TRUE(r.tag & kThumbnailBit);
+    order.push_back(r.page);
+  }
+  EXPECT_EQ(order, (std::vector<std::uint64_t>{2, 5, 9}));
+  const float scale = std::min(240.0f / 612, 320.0f / 792);
+  EXPECT_FLOAT_EQ(list[0].scale, scale);
+  EXPECT_EQ(list[0].tag & 0xffffffffu, std::bit_cast<std::uint32_t>(scale));
+  // The thumbnail no view wants any more is freed.
+  EXPECT_FALSE(cache.thumbnails.contains(7));
+  EXPECT_FALSE(store.find("thumb-DocId(1)-7"));
+
+  // A cached thumbnail under the same key is not asked for again, unless marked.
+  DocTab tab;
+  tab.document_id = 1;
+  tab.render = std::move(cache);
+  tab.render.current = list;
+  render::RenderResult thumb = raster(2, list[0].tag, 20, 25);
+  thumb.request = list[0];
+  ASSERT_TRUE(file_render_result(tab, store, thumb));
+  ASSERT_TRUE(store.find("thumb-DocId(1)-2"));
+  cache = std::move(tab.render);
+  cache.needs = {page_need};
+  list = plan_render_requests(cache, store, input);
+  EXPECT_EQ(list.size(), 2u);
+  cache.refresh_thumbnails.insert(2);
+  cache.needs = {page_need};
+  list = plan_render_requests(cache, store, input);
+  EXPECT_EQ(list.size(), 3u);
+
+  // Print previews with the greyscale bit arrive grey, under their own names.
+  DocTab printing;
+  printing.document_id = 1;
+  render::RenderResult preview = raster(3, print.tag, 2, 1);
+  preview.request = print;
+  preview.pixels = {0xff0000ffu, 0xff00ff00u};  // red and green, opaque
+  printing.render.current = {print};
+  ASSERT_TRUE(file_render_result(printing, store, preview));
+  const gfx::Texture* grey = store.find("print-DocId(1)-3");
+  ASSERT_TRUE(grey);
+  EXPECT_TRUE(printing.render.print.contains(3));
+  // Closing frees them all.
+  clear_texture_maps(printing.render, store);
+  EXPECT_FALSE(store.find("print-DocId(1)-3"));
 }
 
 TEST(RenderExchange, ResultsFiledDroppedAndEvicted) {
