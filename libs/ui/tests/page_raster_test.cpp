@@ -6,7 +6,9 @@
 #include <map>
 #include <thread>
 
+#include <fmt/format.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "test_files.hpp"
 #include "ui/app.hpp"
@@ -17,6 +19,7 @@
 #include "ui/canvas/render_planning.hpp"
 #include "ui/canvas/selection_bar.hpp"
 #include "ui/canvas/text_selection.hpp"
+#include "ui/shell/input_log.hpp"
 #include "ui/shell/png_image.hpp"
 #include "ui/view/document_view.hpp"
 #include "ui/view/reading_colours.hpp"
@@ -857,6 +860,99 @@ TEST(RenderFilter, HeavyPagesShownAreNotDrawnAgain) {
   EXPECT_FALSE(keep_render_request(pages, tiles, heavy, 65536, whole));
   EXPECT_TRUE(keep_render_request(pages, tiles, heavy, 131072, whole));
   EXPECT_FALSE(keep_render_request(pages, tiles, heavy, 65536, tile));
+}
+
+}  // namespace
+}  // namespace quill::ui::canvas
+
+namespace quill::ui::canvas {
+namespace {
+
+TEST(CommentComposer, EditsOfEachKind) {
+  std::vector<annot::Quad> quads{{10, 50, 90, 50, 10, 40, 90, 40}, {10, 30, 70, 30, 10, 20, 72, 20}};
+  const annot::Point anchor = selection_anchor(quads);
+  EXPECT_EQ(anchor.x, 72);
+  EXPECT_EQ(anchor.y, 30);
+  EXPECT_EQ(composer_texts(ComposerKind::Replacement).hint, "Replacement text");
+  EXPECT_EQ(composer_texts(ComposerKind::EditComment).title, "Edit comment");
+
+  ComposerPlacement note{ComposerKind::StickyNote, {}, "Looks \xff good", 2, anchor};
+  auto edit = composer_edit(note, quads, "Ann");
+  ASSERT_TRUE(edit);
+  const auto* add = edit->get<engine::op::AddComment>();
+  ASSERT_TRUE(add);
+  EXPECT_EQ(add->spec.page, 2u);
+  EXPECT_EQ(add->spec.contents, "Looks \xef\xbf\xbd good");  // invalid bytes replaced
+  EXPECT_EQ(add->spec.author, "Ann");
+  ASSERT_TRUE(std::holds_alternative<annot::kinds::Note>(add->spec.kind));
+  EXPECT_EQ(std::get<annot::kinds::Note>(add->spec.kind).position, anchor);
+
+  ComposerPlacement caret{ComposerKind::InsertedText, {8, 0}, "x", 0, {100, 200}};
+  edit = composer_edit(caret, quads, "");
+  ASSERT_TRUE(edit);
+  const auto& box = std::get<annot::kinds::Caret>(edit->get<engine::op::AddComment>()->spec.kind).box;
+  EXPECT_EQ(box, (annot::Box{96, 192, 104, 200}));
+
+  // A replacement takes the quadrilaterals; without them nothing is queued.
+  ComposerPlacement replace{ComposerKind::Replacement, {}, "new", 1, anchor};
+  edit = composer_edit(replace, quads, "Ann");
+  ASSERT_TRUE(edit);
+  EXPECT_EQ(edit->get<engine::op::ReplaceText>()->quads.size(), 2u);
+  EXPECT_TRUE(quads.empty());
+  EXPECT_FALSE(composer_edit(replace, quads, "Ann"));
+
+  // Editing a comment may post an empty text.
+  ComposerPlacement change{ComposerKind::EditComment, {3, 0}, "", 4, {}};
+  edit = composer_edit(change, quads, "");
+  ASSERT_TRUE(edit);
+  EXPECT_EQ(edit->get<engine::op::EditComment>()->index, 3u);
+  EXPECT_EQ(edit->get<engine::op::EditComment>()->text, "");
+}
+
+TEST(CommentComposer, OpensFromTheBarAndPostsANote) {
+  if (run("mutool -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "mutool missing";
+  TempFolder tmp;
+  const fs::path fixture = words_fixture(tmp);
+  App app;
+  ASSERT_EQ(app.open_path(fixture.string()), OpenOutcome::Opened);
+  DocTab& tab = app.tabs[*app.active_tab];
+  Frames frames(900, 700);
+  frames.settle(app);
+  ASSERT_TRUE(tab.page_text.contains(0));
+  const auto line = press_unit(tab.page_text.at(0), 0, 3);
+  ASSERT_TRUE(line);
+  tab.text_selection = TextSelection{0, line->first, line->second};
+  frames.frame(app);
+  run_selection_action(app, *app.active_tab, kActionAddComment);
+  ASSERT_TRUE(tab.composer);
+  EXPECT_FALSE(tab.text_selection);
+  EXPECT_EQ(tab.composer->kind, ComposerKind::StickyNote);
+  frames.frame(app);
+  frames.frame(app);
+  const std::string name = fmt::format("comment-composer##{}", tab.tab_id);
+  ImGuiWindow* window = ImGui::FindWindowByName(name.c_str());
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(window->WasActive);
+  // Escape closes it without an edit.
+  const std::size_t before = app.session.find(tab.document_id)->undo_revisions.size();
+  ImGuiIO& io = ImGui::GetIO();
+  shell::install_key_map(io);
+  io.KeysDown[io.KeyMap[ImGuiKey_Escape]] = true;
+  frames.frame(app);
+  io.KeysDown[io.KeyMap[ImGuiKey_Escape]] = false;
+  EXPECT_FALSE(tab.composer);
+  EXPECT_EQ(app.session.find(tab.document_id)->undo_revisions.size(), before);
+
+  // A posted note becomes one edit of the document.
+  std::vector<annot::Quad> none;
+  ComposerPlacement note{ComposerKind::StickyNote, {}, "Check this", 0, {100, 200}};
+  tab.pending_edit = composer_edit(note, none, "Ann");
+  ASSERT_TRUE(app.apply_pending_edit());
+  const engine::OpenDocument* document = app.session.find(tab.document_id);
+  EXPECT_EQ(document->undo_revisions.size(), before + 1);
+  bool found = false;
+  for (const auto& a : document->inspection.annotations) found |= a.subtype == "Text" && a.contents == "Check this";
+  EXPECT_TRUE(found);
 }
 
 }  // namespace

@@ -79,8 +79,15 @@ void run_selection_action(App& app, std::size_t index, std::uint8_t action) {
       tab.render.reset = true;
     }
   }
-  // Add comment and Replace text open the comment composer, which keeps the
-  // placement; it is not part of this program yet.
+  // Add comment and Replace text open the composer on the selection.
+  if (action == kActionAddComment || action == kActionReplaceText) {
+    ComposerPlacement placement;
+    placement.kind = action == kActionAddComment ? ComposerKind::StickyNote : ComposerKind::Replacement;
+    placement.page = page;
+    placement.anchor = selection_anchor(quads);
+    tab.composer = std::move(placement);
+    tab.composer_quads = std::move(quads);
+  }
 }
 
 void selection_action_bar(App& app, std::size_t index, bool interactive) {

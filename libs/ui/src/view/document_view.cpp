@@ -21,6 +21,7 @@
 #include "ui/view/page_layout.hpp"
 #include "ui/view/view_input.hpp"
 #include "ui/shell/input_log.hpp"
+#include "ui/canvas/comment_composer.hpp"
 #include "ui/canvas/selection_bar.hpp"
 
 namespace quill::ui::view {
@@ -349,6 +350,7 @@ void document_view(App& app, std::size_t index) {
 
   // 18. The text selection's action bar.
   canvas::selection_action_bar(app, index, is_interactive);
+  canvas::comment_composer(app, tab);
 
   // 19. The pan's cursor and marker over the pages.
   pan_feedback(v, ImGui::GetWindowDrawList(), ImGui::GetColorU32(ImGuiCol_Text), 1.0f);
