@@ -50,18 +50,25 @@ Now now(const ClockHooks& hooks) {
   return {seconds, since >= decltype(since)::zero()};
 }
 
-LocalDate current_local_date(const ClockHooks& hooks) {
+std::optional<std::int64_t> local_seconds(const ClockHooks& hooks) {
   std::int64_t instant = 0;
   if (hooks.now) {
     instant = hooks.now();
   } else {
     auto seconds = system_seconds(hooks);
-    if (!seconds) return {};
+    if (!seconds) return std::nullopt;
     instant = *seconds;
   }
   std::int64_t offset = hooks.offset ? hooks.offset() : hooks.now ? 0 : system_offset(instant);
   std::int64_t local = 0;
-  if (__builtin_add_overflow(instant, offset, &local)) return {};
+  if (__builtin_add_overflow(instant, offset, &local)) return std::nullopt;
+  return local;
+}
+
+LocalDate current_local_date(const ClockHooks& hooks) {
+  const std::optional<std::int64_t> seconds = local_seconds(hooks);
+  if (!seconds) return {};
+  const std::int64_t local = *seconds;
 
   std::string date = cos::pdf_date_from_unix(local);
   std::string_view rest = date;

@@ -171,7 +171,8 @@ void App::logic(shell::FrameContext& frame) {
   start_queued_picker();
 }
 
-void App::ui(shell::FrameContext&) {
+void App::ui(shell::FrameContext& frame) {
+  frame_input = frame.input;
   if (ImGui::BeginMainMenuBar()) {
     chrome::menu_bar(*this, theme::palette().colors[8]);
     ImGui::EndMainMenuBar();

@@ -7,6 +7,7 @@
 #include <regex>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "test_files.hpp"
 #include "ui/app.hpp"
@@ -431,6 +432,61 @@ TEST(DocumentView, InteractiveAndModalFlags) {
   app.view_host.updates_open = true;
   EXPECT_FALSE(interactive(app));
   EXPECT_TRUE(modal(app));
+}
+
+}  // namespace
+}  // namespace quill::ui::view
+
+namespace quill::ui::view {
+namespace {
+
+TEST(DocumentView, SecondaryClickOpensThePageContextMenu) {
+  App app;
+  DocTab& tab = add_document(app, std::vector<render::PageGeometry>(2, page(595, 842)));
+  tab.view.link_menu_request = 1;
+  Frames frames(1000, 800);
+  frames.pointer(500, 400);
+  frames.frame(app);
+  frames.frame(app);
+  ImGuiIO& io = ImGui::GetIO();
+  io.MouseDown[1] = true;
+  frames.frame(app);
+  EXPECT_EQ(ImGui::GetCurrentContext()->OpenPopupStack.Size, 0);
+  io.MouseDown[1] = false;
+  frames.frame(app);
+  EXPECT_EQ(ImGui::GetCurrentContext()->OpenPopupStack.Size, 1);
+  EXPECT_FALSE(tab.view.link_menu_request);
+  // A primary click elsewhere closes it.
+  frames.pointer(10, 10, true);
+  frames.frame(app);
+  frames.pointer(10, 10, false);
+  frames.frame(app);
+  EXPECT_EQ(ImGui::GetCurrentContext()->OpenPopupStack.Size, 0);
+}
+
+TEST(DocumentView, WheelTurnsPagesWhenOnePageFits) {
+  App app;
+  DocTab& tab = add_document(app, std::vector<render::PageGeometry>(5, page(595, 842)));
+  tab.continuous = false;
+  tab.zoom_kind = TabZoomKind::FitPage;
+  Frames frames(1000, 800);
+  frames.pointer(500, 400);
+  frames.frame(app);
+  frames.frame(app);
+  ImGuiIO& io = ImGui::GetIO();
+  for (int i = 0; i < 3; ++i) {
+    io.MouseWheel = -1;
+    frames.frame(app);
+    io.MouseWheel = 0;
+    frames.frame(app);
+  }
+  EXPECT_EQ(tab.current_page, 3u);
+  EXPECT_EQ(tab.view.last_offset.y, 0);  // turned, not scrolled
+  io.MouseWheel = 1;
+  frames.frame(app);
+  io.MouseWheel = 0;
+  frames.frame(app);
+  EXPECT_EQ(tab.current_page, 2u);
 }
 
 }  // namespace

@@ -257,13 +257,6 @@ TEST(NamedOptions, ScrollSpeedSetsTheWheelStepOnlyWhenItChanges) {
   EXPECT_TRUE(apply_scroll_speed(app, ScrollSpeed::Normal));
   EXPECT_EQ(app.wheel_line_points, 100);
 
-  // The view scrolls that far for one line; Ctrl + wheel still zooms by a tenth.
-  DocTab tab;
-  tab.zoom = 1;
-  const view::Point one = view::view_wheel(tab, {{0, 1}, false, true, {0, 0}, 10.0, 200});
-  EXPECT_EQ(one.y, 200);
-  view::view_wheel(tab, {{0, 1}, true, true, {0, 0}, 20.0, 200});
-  EXPECT_FLOAT_EQ(tab.zoom, 1.1f);
 }
 
 TEST(NamedOptions, AnimationsOffSetTheTimingsAsideOnceAndOnBringsThemBack) {

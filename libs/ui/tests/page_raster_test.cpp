@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <map>
 #include <thread>
 
+#include <fmt/format.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "test_files.hpp"
 #include "ui/app.hpp"
@@ -16,8 +19,12 @@
 #include "ui/canvas/render_planning.hpp"
 #include "ui/canvas/selection_bar.hpp"
 #include "ui/canvas/text_selection.hpp"
+#include "ui/shell/input_log.hpp"
 #include "ui/shell/png_image.hpp"
 #include "ui/view/document_view.hpp"
+#include "ui/view/reading_colours.hpp"
+
+#include <engine/document_colour.hpp>
 
 namespace quill::ui::canvas {
 namespace {
@@ -222,6 +229,93 @@ render::RenderResult raster(std::uint64_t page, std::uint64_t key, std::uint32_t
   return r;
 }
 
+TEST(RenderPlanning, ThumbnailsGridCellsAndPrintPreviews) {
+  // The budget divides by the next power of two; the pixels per point decide below it.
+  EXPECT_FLOAT_EQ(thumbnail_factor(3, 1.0f), 1.0f);
+  EXPECT_FLOAT_EQ(thumbnail_factor(3, 8.0f), 4.0f);
+  EXPECT_FLOAT_EQ(thumbnail_factor(3, 0.1f), 0.25f);
+  EXPECT_NEAR(thumbnail_factor(1000, 1.0f), std::sqrt(25'165'824.0 / 1024 / 307'200) * 0.98, 1e-6);
+
+  std::vector<render::PageGeometry> pages(20, letter());
+  RenderCache cache;
+  gfx::TextureStore store;
+  std::vector<std::uint8_t> pixels(10 * 10 * 4);
+  store.upload("thumb-DocId(1)-7", 10, 10, pixels.data());
+  cache.thumbnails[7] = {"thumb-DocId(1)-7", kThumbnailBit, 1, 10, 10};
+  cache.wanted_thumbnails = {{5, false}, {9, false}, {2, true}, {4, false}};
+  cache.failed[4] = "bad page";
+  render::RenderRequest grid;
+  grid.page = 3;
+  grid.tag = kGridBit | 7;
+  render::RenderRequest print = grid;
+  print.tag = kPrintBit | kGreyscaleBit;
+  render::RenderRequest failed_print = print;
+  failed_print.page = 4;
+  render::RenderRequest page_need;
+  page_need.page = 1;
+  page_need.tag = 65536;
+  // A wanted page without its raster holds the thumbnails back.
+  cache.wanted = {1};
+  cache.needs = {grid, print, failed_print, page_need};
+  PlanInput input{pages, 0, 1.0f};
+  auto list = plan_render_requests(cache, store, input);
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0].tag, print.tag);  // the failed page's preview is not asked for again
+  EXPECT_EQ(list[1].page, 1u);
+  EXPECT_EQ(list[2].tag, grid.tag);   // grid cells after the pages
+  // With the page there: thumbnails, priority first, then by page; failed pages left out.
+  store.upload("page-DocId(1)-1", 10, 10, pixels.data());
+  cache.pages[1] = {"page-DocId(1)-1", 65536, 1, 10, 10};
+  cache.needs = {page_need};
+  list = plan_render_requests(cache, store, input);
+  ASSERT_EQ(list.size(), 3u);
+  std::vector<std::uint64_t> order;
+  for (const auto& r : list) {
+    EXPECT_TRUE(r.tag & kThumbnailBit);
+    order.push_back(r.page);
+  }
+  EXPECT_EQ(order, (std::vector<std::uint64_t>{2, 5, 9}));
+  const float scale = std::min(240.0f / 612, 320.0f / 792);
+  EXPECT_FLOAT_EQ(list[0].scale, scale);
+  EXPECT_EQ(list[0].tag & 0xffffffffu, std::bit_cast<std::uint32_t>(scale));
+  // The thumbnail no view wants any more is freed.
+  EXPECT_FALSE(cache.thumbnails.contains(7));
+  EXPECT_FALSE(store.find("thumb-DocId(1)-7"));
+
+  // A cached thumbnail under the same key is not asked for again, unless marked.
+  DocTab tab;
+  tab.document_id = 1;
+  tab.render = std::move(cache);
+  tab.render.current = list;
+  render::RenderResult thumb = raster(2, list[0].tag, 20, 25);
+  thumb.request = list[0];
+  ASSERT_TRUE(file_render_result(tab, store, thumb));
+  ASSERT_TRUE(store.find("thumb-DocId(1)-2"));
+  cache = std::move(tab.render);
+  cache.needs = {page_need};
+  list = plan_render_requests(cache, store, input);
+  EXPECT_EQ(list.size(), 2u);
+  cache.refresh_thumbnails.insert(2);
+  cache.needs = {page_need};
+  list = plan_render_requests(cache, store, input);
+  EXPECT_EQ(list.size(), 3u);
+
+  // Print previews with the greyscale bit arrive grey, under their own names.
+  DocTab printing;
+  printing.document_id = 1;
+  render::RenderResult preview = raster(3, print.tag, 2, 1);
+  preview.request = print;
+  preview.pixels = {0xff0000ffu, 0xff00ff00u};  // red and green, opaque
+  printing.render.current = {print};
+  ASSERT_TRUE(file_render_result(printing, store, preview));
+  const gfx::Texture* grey = store.find("print-DocId(1)-3");
+  ASSERT_TRUE(grey);
+  EXPECT_TRUE(printing.render.print.contains(3));
+  // Closing frees them all.
+  clear_texture_maps(printing.render, store);
+  EXPECT_FALSE(store.find("print-DocId(1)-3"));
+}
+
 TEST(RenderExchange, ResultsFiledDroppedAndEvicted) {
   DocTab tab;
   tab.document_id = 3;
@@ -278,9 +372,9 @@ class Frames {
     io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
   }
   ~Frames() { ImGui::DestroyContext(context_); }
-  void frame(App& app) {
+  void frame(App& app, float seconds = 1.0f / 60) {
     ImGuiIO& io = ImGui::GetIO();
-    io.DeltaTime = 1.0f / 60;
+    io.DeltaTime = seconds;
     ImGui::NewFrame();
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(io.DisplaySize);
@@ -492,6 +586,131 @@ TEST(TextSelection, DragSelectsTheWordsAndCopyMatchesMutool) {
   EXPECT_EQ(ranges[2].first, 0u);
 }
 
+// Two columns of three rows under a title, made with mutool.
+fs::path table_fixture(const TempFolder& tmp) {
+  const fs::path content = tmp.path / "table.txt", out = tmp.path / "table.pdf";
+  write_all(content,
+            "%%MediaBox 0 0 400 300\n%%Font F1 Helvetica\n"
+            "BT /F1 14 Tf 40 270 Td (Fruit colours) Tj ET\n"
+            "BT /F1 14 Tf 40 230 Td (Apple) Tj ET BT /F1 14 Tf 220 230 Td (Red) Tj ET\n"
+            "BT /F1 14 Tf 40 200 Td (Lime) Tj ET BT /F1 14 Tf 220 200 Td (Green) Tj ET\n"
+            "BT /F1 14 Tf 40 170 Td (Plum) Tj ET BT /F1 14 Tf 220 170 Td (Purple) Tj ET\n");
+  run("mutool create -o " + quoted(out) + " " + quoted(content) + " >/dev/null 2>&1");
+  return out;
+}
+
+// Pointer steps over one open document's first page.
+struct PagePointer {
+  App& app;
+  Frames& frames;
+  const view::PlacedPage& placed;
+  const render::PageText& text;
+
+  ImVec2 at(float x, float y) const {
+    const view::Rect r = page_to_screen(placed, {x, y, x, y});
+    return ImVec2(r.min_x, r.min_y);
+  }
+  ImVec2 word(std::size_t i) const {
+    const auto& b = text.words[i].bounds;
+    return at((b[0] + b[2]) / 2, (b[1] + b[3]) / 2);
+  }
+  void step(ImVec2 pos, bool down, bool alt = false, bool shift = false) const {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = pos;
+    io.MouseDown[0] = down;
+    io.KeyAlt = alt;
+    io.KeyShift = shift;
+    frames.frame(app);
+  }
+  void drag(ImVec2 from, ImVec2 to, bool alt = false) const {
+    step(from, false, alt);
+    step(from, true, alt);
+    step(ImVec2((from.x + to.x) / 2, (from.y + to.y) / 2), true, alt);
+    step(to, true, alt);
+    step(to, false, alt);
+  }
+  // The first unit of a word (the units are glyphs).
+  std::size_t find(std::string_view w) const {
+    for (std::size_t i = 0; i + w.size() <= text.words.size(); ++i) {
+      std::string run;
+      for (std::size_t j = i; j < i + w.size(); ++j) run += text.words[j].text;
+      if (run == w) return i;
+    }
+    return text.words.size();
+  }
+};
+
+TEST(TextSelection, ColumnShiftAndUnitDrags) {
+  if (run("mutool -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "mutool missing";
+  TempFolder tmp;
+  const fs::path fixture = table_fixture(tmp);
+  App app;
+  ASSERT_EQ(app.open_path(fixture.string()), OpenOutcome::Opened);
+  DocTab& tab = app.tabs[*app.active_tab];
+  tab.zoom_kind = TabZoomKind::Custom;
+  tab.zoom = 1.0f;
+  Frames frames(900, 700);
+  frames.settle(app);
+  ASSERT_TRUE(tab.page_text.contains(0));
+  const render::PageText& text = tab.page_text.at(0);
+  const view::PlacedPage* placed = nullptr;
+  for (const auto& p : tab.view.page_geometry)
+    if (p.page == 0) placed = &p;
+  ASSERT_TRUE(placed);
+  const PagePointer pointer{app, frames, *placed, text};
+  const std::size_t apple = pointer.find("Apple"), purple = pointer.find("Purple"), lime = pointer.find("Lime");
+  ASSERT_LT(purple + 5, text.words.size());
+  const std::size_t purple_end = purple + 5, lime_end = lime + 3;
+
+  // Alt turns the drag into a column: one row per line, cells split by tabs;
+  // the title above the rectangle stays out.
+  const auto& a = text.words[apple].bounds;
+  const auto& p = text.words[purple_end].bounds;
+  pointer.drag(pointer.at(a[0] - 5, a[1] - 5), pointer.at(p[2] + 5, p[3] + 5), true);
+  ASSERT_TRUE(tab.text_selection);
+  EXPECT_TRUE(tab.text_selection->column);
+  EXPECT_EQ(tab.selected_text(), "Apple\tRed\nLime\tGreen\nPlum\tPurple");
+  // The column tool does the same without Alt.
+  app.view_host.tool.tag = 17;
+  const auto& e = text.words[apple + 4].bounds;
+  pointer.drag(pointer.at(a[0] - 5, a[1] - 5), pointer.at(e[2] + 5, p[3] + 5));
+  EXPECT_EQ(tab.selected_text(), "Apple\nLime\nPlum");
+  // A rectangle holding no word's centre leaves nothing at the end.
+  pointer.drag(pointer.at(120, a[1]), pointer.at(180, p[3]));
+  EXPECT_FALSE(tab.text_selection);
+  app.view_host.tool.tag = 0;
+
+  // Shift-click extends a word selection; a plain click clears it.
+  frames.frame(app, 1.0f);  // a pause: the next press starts a new series
+  pointer.drag(pointer.word(apple), pointer.word(pointer.find("Red") + 2));
+  ASSERT_TRUE(tab.text_selection);
+  EXPECT_EQ(tab.selected_text(), "Apple\tRed");
+  frames.frame(app, 1.0f);  // a pause: the next press starts a new series
+  pointer.step(pointer.word(lime_end), false, false, true);
+  pointer.step(pointer.word(lime_end), true, false, true);
+  pointer.step(pointer.word(lime_end), false, false, true);
+  ASSERT_TRUE(tab.text_selection);
+  EXPECT_EQ(tab.selected_text(), "Apple\tRed\nLime");
+  frames.frame(app, 1.0f);  // a pause: the next press starts a new series
+  pointer.step(pointer.word(lime), true);
+  pointer.step(pointer.word(lime), false);
+  EXPECT_FALSE(tab.text_selection);
+
+  // A backward drag after a double click keeps the first word whole.
+  frames.frame(app, 1.0f);  // a pause: the next press starts a new series
+  pointer.step(pointer.word(purple + 2), true);
+  pointer.step(pointer.word(purple + 2), false);
+  pointer.step(pointer.word(purple + 2), true);
+  ASSERT_TRUE(tab.text_selection);
+  EXPECT_EQ(tab.selected_text(), "Purple");
+  pointer.step(pointer.word(purple), true);
+  pointer.step(pointer.word(lime + 1), true);
+  pointer.step(pointer.word(lime + 1), false);
+  ASSERT_TRUE(tab.text_selection);
+  EXPECT_EQ(tab.text_selection->first_word, lime);
+  EXPECT_EQ(tab.text_selection->last_word, purple_end);
+}
+
 TEST(SelectionBar, Placement) {
   const view::Rect v{0, 0, 1000, 800};
   struct Case {
@@ -570,6 +789,172 @@ TEST(PageRaster, HiddenTabsGiveTheirTexturesBack) {
   EXPECT_TRUE(app.tabs[0].render.pages.empty());
   EXPECT_TRUE(app.tabs[0].render.current.empty());
   EXPECT_EQ(app.view_host.textures.total_bytes(), 0u);
+}
+
+}  // namespace
+}  // namespace quill::ui::canvas
+
+namespace quill::ui {
+namespace {
+
+using namespace quill::ui::testing;
+
+TEST(ReadingColours, ChoicesReRenderOnlyOnChange) {
+  App app;
+  ASSERT_EQ(app.open_path(kSample.string()), OpenOutcome::Opened);
+  app.tabs.push_back(DocTab{.tab_id = 99, .document_id = app.tabs[0].document_id});  // a second tab of it
+  app.tabs[1].page_count = app.tabs[0].page_count;
+  EXPECT_EQ(current_reading_key(app), "off");
+  app.tabs[0].page_text[0] = {};
+  // Custom from off turns on black on white; both tabs of the document redraw.
+  EXPECT_EQ(choose_reading_mode(app, "custom"), 2u);
+  EXPECT_EQ(current_reading_key(app), "black-on-white");
+  EXPECT_TRUE(app.tabs[0].page_text.empty());
+  // Custom again keeps the colours: nothing is rendered anew.
+  EXPECT_EQ(choose_reading_mode(app, "custom"), 0u);
+  EXPECT_EQ(choose_reading_mode(app, "yellow-on-black"), 2u);
+  EXPECT_EQ(current_reading_key(app), "yellow-on-black");
+  const engine::OpenDocument* document = app.session.find(app.tabs[0].document_id);
+  ASSERT_TRUE(document);
+  EXPECT_EQ(engine::document_colour(*document), (render::Rgb{0, 0, 0}));
+  EXPECT_EQ(choose_reading_mode(app, "yellow-on-black"), 0u);  // the mode in effect
+  // A key the parser refuses leaves the setting as it was.
+  EXPECT_EQ(choose_reading_mode(app, "purple-on-pink"), 0u);
+  EXPECT_EQ(current_reading_key(app), "yellow-on-black");
+  // Colours of no named mode read as custom.
+  app.reading_colors->line_art = !app.reading_colors->line_art;
+  EXPECT_EQ(current_reading_key(app), "custom");
+  EXPECT_EQ(choose_reading_mode(app, "off"), 2u);
+  EXPECT_FALSE(app.reading_colors);
+  EXPECT_FALSE(engine::document_colour(*app.session.find(app.tabs[0].document_id)));
+}
+
+}  // namespace
+}  // namespace quill::ui
+
+namespace quill::ui::canvas {
+namespace {
+
+TEST(RenderFilter, HeavyPagesShownAreNotDrawnAgain) {
+  std::map<std::uint64_t, CachedTexture> pages;
+  std::map<TileKey, CachedTexture> tiles;
+  std::set<std::uint64_t> heavy;
+  render::RenderRequest whole;
+  whole.page = 3;
+  whole.tag = 65536;
+  render::RenderRequest tile = whole;
+  tile.region = render::Tile{};
+  // No heavy pages, or another page: kept.
+  EXPECT_TRUE(keep_render_request(pages, tiles, heavy, 65536, whole));
+  heavy.insert(4);
+  EXPECT_TRUE(keep_render_request(pages, tiles, heavy, 65536, whole));
+  // A heavy page without any image is always asked for.
+  heavy.insert(3);
+  EXPECT_TRUE(keep_render_request(pages, tiles, heavy, 65536, whole));
+  EXPECT_TRUE(keep_render_request(pages, tiles, heavy, 65536, tile));
+  // Any tile of it drops further tiles, whatever their key.
+  tiles[{3, 1234, 5, 6}] = {};
+  EXPECT_FALSE(keep_render_request(pages, tiles, heavy, 65536, tile));
+  EXPECT_TRUE(keep_render_request(pages, tiles, heavy, 65536, whole));
+  tiles.clear();
+  // Its image: the same key is not drawn again, another key is, tiles are not.
+  pages[3] = {};
+  EXPECT_FALSE(keep_render_request(pages, tiles, heavy, 65536, whole));
+  EXPECT_TRUE(keep_render_request(pages, tiles, heavy, 131072, whole));
+  EXPECT_FALSE(keep_render_request(pages, tiles, heavy, 65536, tile));
+}
+
+}  // namespace
+}  // namespace quill::ui::canvas
+
+namespace quill::ui::canvas {
+namespace {
+
+TEST(CommentComposer, EditsOfEachKind) {
+  std::vector<annot::Quad> quads{{10, 50, 90, 50, 10, 40, 90, 40}, {10, 30, 70, 30, 10, 20, 72, 20}};
+  const annot::Point anchor = selection_anchor(quads);
+  EXPECT_EQ(anchor.x, 72);
+  EXPECT_EQ(anchor.y, 30);
+  EXPECT_EQ(composer_texts(ComposerKind::Replacement).hint, "Replacement text");
+  EXPECT_EQ(composer_texts(ComposerKind::EditComment).title, "Edit comment");
+
+  ComposerPlacement note{ComposerKind::StickyNote, {}, "Looks \xff good", 2, anchor};
+  auto edit = composer_edit(note, quads, "Ann");
+  ASSERT_TRUE(edit);
+  const auto* add = edit->get<engine::op::AddComment>();
+  ASSERT_TRUE(add);
+  EXPECT_EQ(add->spec.page, 2u);
+  EXPECT_EQ(add->spec.contents, "Looks \xef\xbf\xbd good");  // invalid bytes replaced
+  EXPECT_EQ(add->spec.author, "Ann");
+  ASSERT_TRUE(std::holds_alternative<annot::kinds::Note>(add->spec.kind));
+  EXPECT_EQ(std::get<annot::kinds::Note>(add->spec.kind).position, anchor);
+
+  ComposerPlacement caret{ComposerKind::InsertedText, {8, 0}, "x", 0, {100, 200}};
+  edit = composer_edit(caret, quads, "");
+  ASSERT_TRUE(edit);
+  const auto& box = std::get<annot::kinds::Caret>(edit->get<engine::op::AddComment>()->spec.kind).box;
+  EXPECT_EQ(box, (annot::Box{96, 192, 104, 200}));
+
+  // A replacement takes the quadrilaterals; without them nothing is queued.
+  ComposerPlacement replace{ComposerKind::Replacement, {}, "new", 1, anchor};
+  edit = composer_edit(replace, quads, "Ann");
+  ASSERT_TRUE(edit);
+  EXPECT_EQ(edit->get<engine::op::ReplaceText>()->quads.size(), 2u);
+  EXPECT_TRUE(quads.empty());
+  EXPECT_FALSE(composer_edit(replace, quads, "Ann"));
+
+  // Editing a comment may post an empty text.
+  ComposerPlacement change{ComposerKind::EditComment, {3, 0}, "", 4, {}};
+  edit = composer_edit(change, quads, "");
+  ASSERT_TRUE(edit);
+  EXPECT_EQ(edit->get<engine::op::EditComment>()->index, 3u);
+  EXPECT_EQ(edit->get<engine::op::EditComment>()->text, "");
+}
+
+TEST(CommentComposer, OpensFromTheBarAndPostsANote) {
+  if (run("mutool -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "mutool missing";
+  TempFolder tmp;
+  const fs::path fixture = words_fixture(tmp);
+  App app;
+  ASSERT_EQ(app.open_path(fixture.string()), OpenOutcome::Opened);
+  DocTab& tab = app.tabs[*app.active_tab];
+  Frames frames(900, 700);
+  frames.settle(app);
+  ASSERT_TRUE(tab.page_text.contains(0));
+  const auto line = press_unit(tab.page_text.at(0), 0, 3);
+  ASSERT_TRUE(line);
+  tab.text_selection = TextSelection{0, line->first, line->second};
+  frames.frame(app);
+  run_selection_action(app, *app.active_tab, kActionAddComment);
+  ASSERT_TRUE(tab.composer);
+  EXPECT_FALSE(tab.text_selection);
+  EXPECT_EQ(tab.composer->kind, ComposerKind::StickyNote);
+  frames.frame(app);
+  frames.frame(app);
+  const std::string name = fmt::format("comment-composer##{}", tab.tab_id);
+  ImGuiWindow* window = ImGui::FindWindowByName(name.c_str());
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(window->WasActive);
+  // Escape closes it without an edit.
+  const std::size_t before = app.session.find(tab.document_id)->undo_revisions.size();
+  ImGuiIO& io = ImGui::GetIO();
+  shell::install_key_map(io);
+  io.KeysDown[io.KeyMap[ImGuiKey_Escape]] = true;
+  frames.frame(app);
+  io.KeysDown[io.KeyMap[ImGuiKey_Escape]] = false;
+  EXPECT_FALSE(tab.composer);
+  EXPECT_EQ(app.session.find(tab.document_id)->undo_revisions.size(), before);
+
+  // A posted note becomes one edit of the document.
+  std::vector<annot::Quad> none;
+  ComposerPlacement note{ComposerKind::StickyNote, {}, "Check this", 0, {100, 200}};
+  tab.pending_edit = composer_edit(note, none, "Ann");
+  ASSERT_TRUE(app.apply_pending_edit());
+  const engine::OpenDocument* document = app.session.find(tab.document_id);
+  EXPECT_EQ(document->undo_revisions.size(), before + 1);
+  bool found = false;
+  for (const auto& a : document->inspection.annotations) found |= a.subtype == "Text" && a.contents == "Check this";
+  EXPECT_TRUE(found);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ui/app.hpp"
+
 #include <cmath>
 #include <limits>
 
@@ -390,8 +392,22 @@ TEST(FrameValues, Permissions) {
   EXPECT_TRUE(text_tool(0, 0, true));
   EXPECT_FALSE(text_tool(0, 0, false));
   EXPECT_TRUE(text_tool(17, 0, false));
-  EXPECT_EQ(date_text({2025, 3, 7}, std::nullopt), "3/7/2025");
-  EXPECT_EQ(date_text({2025, 3, 7}, "dd.mm.yy"), "07.03.25");
+}
+
+TEST(FrameValues, ToolData) {
+  std::vector<CustomStamp> stamps(2);
+  stamps[1].name = "Approved";
+  engine::OpenDocument document;
+  document.inspection.links.push_back({});
+  // The stamp tool with an index beyond the stamps has no stamp.
+  EXPECT_FALSE(tool_data(12, 2, stamps, &document).custom_stamp);
+  const ToolData stamp = tool_data(12, 1, stamps, &document);
+  ASSERT_TRUE(stamp.custom_stamp);
+  EXPECT_EQ(stamp.custom_stamp->name, "Approved");
+  EXPECT_TRUE(stamp.links.empty());
+  EXPECT_EQ(tool_data(13, 0, stamps, &document).links.size(), 1u);
+  EXPECT_TRUE(tool_data(13, 0, stamps, nullptr).links.empty());
+  EXPECT_FALSE(tool_data(0, 0, stamps, &document).custom_stamp);
 }
 
 TEST(FrameValues, FieldSelectionUpkeep) {
@@ -492,6 +508,138 @@ TEST(PageArea, RenderScaleAndEdges) {
   EXPECT_EQ(tab.view.at_top, 0);
   EXPECT_EQ(tab.view.at_bottom, 1);
   EXPECT_EQ(tab.view.first_shown_page, 1u);
+}
+
+TEST(PageArea, PendingOffsetsPositionRequestsAndSettling) {
+  DocTab tab = tab_with(3);
+  const std::vector<Rect> rects{{100, 28, 500, 528}, {100, 542, 500, 1042}, {0, 1056, 2000, 1556}};
+  AreaFrame area{2100, {0, 1584}, {800, 600}, {250, 300}, false, std::nullopt};
+  // Nothing asked: no offset is forced.
+  Offsets o = request_offsets(tab, rects, area);
+  EXPECT_FALSE(o.x);
+  EXPECT_FALSE(o.y);
+  // The first frame after a reset starts at the origin; a pending offset wins.
+  area.first_frame = true;
+  o = request_offsets(tab, rects, area);
+  EXPECT_EQ(*o.x, 0);
+  EXPECT_EQ(*o.y, 0);
+  tab.view.pending_offset = Point{12, 34};
+  o = request_offsets(tab, rects, area);
+  EXPECT_EQ(*o.x, 12);
+  EXPECT_EQ(*o.y, 34);
+  EXPECT_FALSE(tab.view.pending_offset);
+  area.first_frame = false;
+  // x changes only by more than half a point.
+  area.current = {100.4f, 0};
+  tab.scroll_request = ScrollRequest{2, 0};
+  o = request_offsets(tab, rects, area);
+  EXPECT_FALSE(o.x);  // within the page's margins already
+  // An anchor near the bottom of the last page stops at the largest offset.
+  tab.view.zoom_anchor = ZoomAnchor{9, 0.5f, 1.0f, 400, 0};
+  o = request_offsets(tab, rects, area);
+  EXPECT_EQ(*o.y, 1584 - 600);
+  // Position requests: each part given is placed, raised to 0, limited to the end.
+  tab.scroll_target = ScrollTarget{1, std::nullopt, 0.5f, {0, 100}};
+  Offsets p;
+  position_request_offsets(tab, rects, area, p);
+  EXPECT_FALSE(p.x);
+  EXPECT_FLOAT_EQ(*p.y, 542 + 250 - 100);
+  tab.scroll_target = ScrollTarget{0, 0.0f, 0.0f, {400, 300}};
+  position_request_offsets(tab, rects, area, p);
+  EXPECT_EQ(*p.x, 0);
+  EXPECT_EQ(*p.y, 0);
+  tab.scroll_target = ScrollTarget{7, 1.0f, 1.0f, {0, 0}};  // the last page, its far corner
+  position_request_offsets(tab, rects, area, p);
+  EXPECT_EQ(*p.x, 2100 - 800);
+  EXPECT_EQ(*p.y, 1584 - 600);
+  EXPECT_FALSE(tab.scroll_target);
+
+  // Without continuous scrolling the extent is the spread's with its margins.
+  const std::vector<std::uint64_t> second{1};
+  const ContentExtent spread = content_extent(false, rects, second);
+  EXPECT_EQ(spread.top, 542 - 28);
+  EXPECT_EQ(spread.height, 500 + 56);
+  EXPECT_EQ(content_extent(true, {}, second).height, 0);
+  EXPECT_EQ(content_extent(false, rects, std::vector<std::uint64_t>{9}).height, 0);
+
+  // A move of more than 2 points restarts the settle time.
+  ViewState v;
+  v.scroll_settle_time = 1;
+  scroll_settle(v, {1.4f, 1.4f}, 10, nullptr);
+  EXPECT_EQ(v.scroll_settle_time, 1);
+  scroll_settle(v, {1.4f, 4.0f}, 10, nullptr);
+  EXPECT_DOUBLE_EQ(v.scroll_settle_time, 10.25);
+  EXPECT_EQ(v.last_offset.y, 4.0f);
+
+  // One float step of the device scale keeps the settle time.
+  ViewState r;
+  update_render_scale(r, 1, 0.75f, 0, nullptr);
+  r.render_settle_time = 3;
+  update_render_scale(r, 1, std::nextafter(0.75f, 1.0f), 5, nullptr);
+  EXPECT_EQ(r.render_settle_time, 3);
+}
+
+TEST(PageArea, FlickStopsForOtherMovement) {
+  // A pending scroll, a pan movement, a zoom gesture.
+  const std::vector<FlickFrame> stops{
+      {false, 5, {}, 1, 0.01}, {false, 0, {0, 3}, 1, 0.01}, {false, 0, {}, 1.1f, 0.01}};
+  for (const FlickFrame& f : stops) {
+    ViewState v;
+    v.flick_velocity = {0, 1000};
+    v.flick_over_view = true;
+    bool moving = true;
+    EXPECT_EQ(flick_step(v, f, moving).y, 0);
+    EXPECT_EQ(v.flick_velocity.y, 0);
+    EXPECT_FALSE(v.flick_over_view);
+    EXPECT_FALSE(moving);
+  }
+}
+
+// One word "Hello" at (100, 200)-(150, 220) in the page text's top-down points.
+render::PageText hello_word(std::array<float, 2> direction = {1, 0}, float height = 20) {
+  render::PageText text;
+  render::TextWord w;
+  w.text = "Hello";
+  w.bounds = {100, 220 - height, 150, 220};
+  w.quad = {{{100, 220}, {150, 220}, {150, 220 - height}, {100, 220 - height}}};
+  w.direction = direction;
+  text.words.push_back(w);
+  text.word_line.push_back(0);
+  text.space_before.push_back(false);
+  return text;
+}
+
+TEST(PageCoords, TextInsertionAtWord) {
+  const render::PageGeometry plain = page(400, 300);
+  // Left of the middle: the word's start, a fifth of the way up; size half the height.
+  auto at = text_insertion_at_word(plain, hello_word(), {110, 210});
+  ASSERT_TRUE(at);
+  EXPECT_DOUBLE_EQ(at->point[0], 100);
+  EXPECT_DOUBLE_EQ(at->point[1], 300 - 216);
+  EXPECT_DOUBLE_EQ(at->size, 10);
+  at = text_insertion_at_word(plain, hello_word(), {140, 210});
+  ASSERT_TRUE(at);
+  EXPECT_DOUBLE_EQ(at->point[0], 150);
+  // The grown box: half its height beyond the word still counts, more does not.
+  EXPECT_TRUE(text_insertion_at_word(plain, hello_word(), {159, 210}));
+  EXPECT_FALSE(text_insertion_at_word(plain, hello_word(), {161, 210}));
+  // Sizes are limited to 4 … 36.
+  EXPECT_DOUBLE_EQ(text_insertion_at_word(plain, hello_word({1, 0}, 100), {110, 200})->size, 36);
+  EXPECT_DOUBLE_EQ(text_insertion_at_word(plain, hello_word({1, 0}, 4), {110, 218})->size, 4);
+  // Slanted words: 0.02 passes, more does not.
+  EXPECT_TRUE(text_insertion_at_word(plain, hello_word({std::cos(0.019f), std::sin(0.019f)}), {110, 210}));
+  EXPECT_FALSE(text_insertion_at_word(plain, hello_word({std::cos(0.03f), std::sin(0.03f)}), {110, 210}));
+  // Turned pages, and pages without words, give none.
+  EXPECT_FALSE(text_insertion_at_word(page(300, 400, 90), hello_word(), {110, 210}));
+  EXPECT_FALSE(text_insertion_at_word(plain, render::PageText{}, {110, 210}));
+  // A visible box away from the origin and smaller than the drawing size.
+  render::PageGeometry cropped = plain;
+  cropped.box = {10, 20, 210, 170};
+  at = text_insertion_at_word(cropped, hello_word(), {110, 210});
+  ASSERT_TRUE(at);
+  EXPECT_DOUBLE_EQ(at->point[0], 10 + 100 * 0.5);
+  EXPECT_DOUBLE_EQ(at->point[1], 170 - 216 * 0.5);
+  EXPECT_DOUBLE_EQ(at->size, 5);
 }
 
 TEST(GuiHelpers, PremultipliedColoursAndTexts) {

@@ -38,6 +38,9 @@ Now now(const ClockHooks& hooks);
 // The calendar date of now at the local offset; 1970-01-01 when the clock
 // can't give one.
 LocalDate current_local_date(const ClockHooks& hooks);
+// Now as seconds since 1970 at the local offset; none when the clock can't
+// give one.
+std::optional<std::int64_t> local_seconds(const ClockHooks& hooks);
 // "D:YYYYMMDDHHMMSSZ" of now when it is valid.
 std::optional<std::string> modification_date(const Now& now);
 // Different for every edit of a document, also within one second.

@@ -160,6 +160,8 @@ class App final : public shell::Application {
   std::optional<PendingClose> pending_close;
   bool close_window_requested = false;  // the frame asks the window to close
   std::vector<std::string> pending_commands;
+  // The frame's ordered input events, while App::ui runs (none headless).
+  shell::InputLog* frame_input = nullptr;
   WorkspaceMode mode = WorkspaceMode::All;
   std::optional<WorkspaceMode> start_mode;
   std::string tool_group;  // empty: no tool group shown
@@ -208,6 +210,7 @@ class App final : public shell::Application {
   bool flatten_fill_sign = false;
   double fill_text_size = 10.0;
   std::optional<std::string> date_format;    // none: "m/d/yyyy"
+  std::string date_time_pattern = "m/d/yyyy h:MM tt";
   std::optional<std::string> date_language;
   std::string author;
   bool hide_empty_highlight_hover = false;

@@ -54,7 +54,25 @@ std::string tile_texture_name(std::uint64_t document_id, std::uint64_t page, std
   return fmt::format("tile-DocId({})-{}-{}-{}", document_id, page, a, b);
 }
 
+std::string thumbnail_texture_name(std::uint64_t document_id, std::uint64_t page) {
+  return fmt::format("thumb-DocId({})-{}", document_id, page);
+}
+std::string grid_texture_name(std::uint64_t document_id, std::uint64_t page) {
+  return fmt::format("grid-DocId({})-{}", document_id, page);
+}
+std::string print_texture_name(std::uint64_t document_id, std::uint64_t page) {
+  return fmt::format("print-DocId({})-{}", document_id, page);
+}
+
 void clear_texture_maps(RenderCache& cache, gfx::TextureStore& store) {
+  for (auto* map : {&cache.thumbnails, &cache.grid, &cache.print}) {
+    for (const auto& [page, texture] : *map) store.free(texture.name);
+    map->clear();
+  }
+  cache.wanted_thumbnails.clear();
+  cache.refresh_pages.clear();
+  cache.refresh_thumbnails.clear();
+  cache.refresh_tiles.clear();
   for (const auto& [page, texture] : cache.pages) store.free(texture.name);
   for (const auto& [key, texture] : cache.tiles) store.free(texture.name);
   cache.pages.clear();
@@ -109,7 +127,7 @@ bool file_render_result(DocTab& tab, gfx::TextureStore& store, render::RenderRes
   if (result.elapsed_ms >= kHeavyPageMillis) cache.heavy.insert(page);
   const std::size_t bytes = std::size_t(w) * h * 4;
   const bool wanted = cache.wanted.contains(page);
-  const auto* bytes_in = reinterpret_cast<const std::uint8_t*>(result.pixels.data());
+  const std::uint8_t* bytes_in = reinterpret_cast<const std::uint8_t*>(result.pixels.data());
 
   if (const auto* tile = std::get_if<render::Tile>(&result.request.region)) {
     const TileKey key{page, result.request.tag, tile->x, tile->y};
@@ -124,6 +142,48 @@ bool file_render_result(DocTab& tab, gfx::TextureStore& store, render::RenderRes
     std::erase_if(cache.tiles, [&](const auto& entry) { return entry.second.name == name; });
     if (!store.upload(name, int(w), int(h), bytes_in)) return false;
     cache.tiles[key] = {name, result.request.tag, result.request.scale, w, h};
+    cache.refresh_tiles.erase(key);
+    return true;
+  }
+
+  // Grid cells and print previews: one texture a page, no budget.
+  const std::uint64_t tag = result.request.tag;
+  if (!(tag & kThumbnailBit) && (tag & (kGridBit | kPrintBit))) {
+    const bool grid = (tag & kGridBit) != 0;
+    auto& map = grid ? cache.grid : cache.print;
+    const std::string name =
+        grid ? grid_texture_name(tab.document_id, page) : print_texture_name(tab.document_id, page);
+    if (!grid && (tag & kGreyscaleBit)) to_greyscale(result.pixels);
+    bytes_in = reinterpret_cast<const std::uint8_t*>(result.pixels.data());
+    if (const auto old = map.find(page); old != map.end()) {
+      store.free(old->second.name);
+      map.erase(old);
+    }
+    if (!store.upload(name, int(w), int(h), bytes_in)) return false;
+    map[page] = {name, tag, result.request.scale, w, h};
+    return true;
+  }
+
+  if (tag & kThumbnailBit) {
+    if (const auto old = cache.thumbnails.find(page); old != cache.thumbnails.end()) {
+      store.free(old->second.name);
+      cache.thumbnails.erase(old);
+    }
+    // The thumbnail farthest from the current page makes room, even one on screen.
+    std::size_t total = cache.thumbnail_bytes();
+    while (total + bytes > kThumbnailCacheBytes && !cache.thumbnails.empty()) {
+      auto victim = cache.thumbnails.begin();
+      for (auto it = cache.thumbnails.begin(); it != cache.thumbnails.end(); ++it)
+        if (distance(it->first, tab.current_page) >= distance(victim->first, tab.current_page)) victim = it;
+      total -= victim->second.bytes();
+      store.free(victim->second.name);
+      cache.thumbnails.erase(victim);
+    }
+    if (total + bytes > kThumbnailCacheBytes) return false;
+    const std::string name = thumbnail_texture_name(tab.document_id, page);
+    if (!store.upload(name, int(w), int(h), bytes_in)) return false;
+    cache.thumbnails[page] = {name, tag, result.request.scale, w, h};
+    cache.refresh_thumbnails.erase(page);
     return true;
   }
 
@@ -152,6 +212,7 @@ bool file_render_result(DocTab& tab, gfx::TextureStore& store, render::RenderRes
   if (!store.upload(name, int(w), int(h), bytes_in)) return false;
   cache.pages[page] = {name, result.request.tag, result.request.scale, w, h};
   cache.pending_since.erase(page);
+  cache.refresh_pages.erase(page);
   return true;
 }
 

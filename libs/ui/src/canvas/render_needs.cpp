@@ -97,14 +97,20 @@ void complete_view_needs(RenderCache& cache, gfx::TextureStore& store, const Vie
   // Slow pages that show something are not drawn again while the view moves.
   if (view.moving) {
     std::erase_if(needs, [&](const render::RenderRequest& r) {
-      if (r.text || !cache.heavy.contains(r.page)) return false;
-      const bool has_page = cache.pages.contains(r.page);
-      if (!r.is_tile()) return r.tag == view.key && has_page;
-      if (has_page) return true;
-      const auto t = cache.tiles.lower_bound({r.page, 0, 0, 0});
-      return t != cache.tiles.end() && std::get<0>(t->first) == r.page;
+      return !r.text && !keep_render_request(cache.pages, cache.tiles, cache.heavy, view.key, r);
     });
   }
+}
+
+bool keep_render_request(const std::map<std::uint64_t, CachedTexture>& pages,
+                         const std::map<TileKey, CachedTexture>& tiles, const std::set<std::uint64_t>& heavy,
+                         std::uint64_t current_key, const render::RenderRequest& request) {
+  if (heavy.empty() || !heavy.contains(request.page)) return true;
+  const bool has_page = pages.contains(request.page);
+  if (!request.is_tile()) return !(request.tag == current_key && has_page);
+  if (has_page) return false;
+  const auto t = tiles.lower_bound({request.page, 0, 0, 0});
+  return !(t != tiles.end() && std::get<0>(t->first) == request.page);
 }
 
 }  // namespace quill::ui::canvas

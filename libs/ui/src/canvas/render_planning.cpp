@@ -1,6 +1,7 @@
 #include "ui/canvas/render_planning.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -25,6 +26,12 @@ std::size_t estimated_bytes(const render::PageGeometry& page, float scale) {
 std::uint64_t distance(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : b - a; }
 
 }  // namespace
+
+std::size_t RenderCache::thumbnail_bytes() const {
+  std::size_t total = 0;
+  for (const auto& [page, texture] : thumbnails) total += texture.bytes();
+  return total;
+}
 
 std::size_t RenderCache::page_bytes() const {
   std::size_t total = 0;
@@ -107,10 +114,61 @@ std::vector<TileSpec> ordered_tiles(std::uint32_t width, std::uint32_t height, s
   return tiles;
 }
 
+float thumbnail_factor(std::size_t count, float pixels_per_point) {
+  std::size_t power = 1;
+  while (power < count && power < (std::size_t{1} << 62)) power <<= 1;
+  const double budget = double(kThumbnailCacheBytes) / double(power);
+  const float ppp = std::isfinite(pixels_per_point) ? pixels_per_point : 1.0f;
+  const double m = std::min(std::max(double(ppp), 0.25), 4.0);
+  return float(std::min(m, std::sqrt(budget / kThumbnailReferenceBytes) * 0.98));
+}
+
+render::RenderRequest thumbnail_request(std::uint64_t page, const render::PageGeometry& geometry, float factor) {
+  const float w = std::max(geometry.view_width, 1.0f), h = std::max(geometry.view_height, 1.0f);
+  const float scale = std::min(kThumbnailWidth / w, kThumbnailHeight / h) * factor;
+  render::RenderRequest r;
+  r.page = page;
+  r.tag = kThumbnailBit | std::bit_cast<std::uint32_t>(scale);
+  r.scale = scale;
+  return r;
+}
+
+static void plan_thumbnails(RenderCache& cache, gfx::TextureStore& store, const PlanInput& input,
+                     std::vector<render::RenderRequest>& out) {
+  std::vector<std::pair<std::uint64_t, bool>> wanted;
+  for (const auto& [page, priority] : cache.wanted_thumbnails)
+    if (page < input.pages.size()) wanted.push_back({page, priority});
+  std::stable_sort(wanted.begin(), wanted.end(), [](const auto& a, const auto& b) {
+    return a.second != b.second ? a.second : a.first < b.first;
+  });
+  const float factor = thumbnail_factor(wanted.size(), input.pixels_per_point);
+  std::set<std::uint64_t> kept;
+  std::size_t total = 0;
+  for (const auto& [page, priority] : wanted) {
+    const render::RenderRequest r = thumbnail_request(page, input.pages[page], factor);
+    const std::size_t bytes = estimated_bytes(input.pages[page], r.scale);
+    if (saturating_add(total, bytes) > kThumbnailCacheBytes || cache.failed.contains(page)) continue;
+    total += bytes;
+    kept.insert(page);
+    const auto cached = cache.thumbnails.find(page);
+    if (cached == cache.thumbnails.end() || cached->second.key != r.tag || cache.refresh_thumbnails.contains(page))
+      out.push_back(r);
+  }
+  for (auto it = cache.thumbnails.begin(); it != cache.thumbnails.end();) {
+    if (kept.contains(it->first)) {
+      ++it;
+      continue;
+    }
+    store.free(it->second.name);
+    it = cache.thumbnails.erase(it);
+  }
+  std::erase_if(cache.refresh_thumbnails, [&](std::uint64_t page) { return !kept.contains(page); });
+}
+
 std::vector<render::RenderRequest> plan_render_requests(RenderCache& cache, gfx::TextureStore& store,
                                                         const PlanInput& input) {
   std::vector<render::RenderRequest> needs = std::exchange(cache.needs, {});
-  std::vector<render::RenderRequest> out, texts;
+  std::vector<render::RenderRequest> out, texts, grid;
   const std::uint64_t n = input.pages.size();
   std::size_t page_total = 0, tile_total = 0;
   std::vector<std::uint64_t> keep;  // K, in order of joining
@@ -123,6 +181,14 @@ std::vector<render::RenderRequest> plan_render_requests(RenderCache& cache, gfx:
       continue;
     }
     if (need.page >= n) continue;
+    if (need.tag & kGridBit) {
+      grid.push_back(need);
+      continue;
+    }
+    if ((need.tag & kPrintBit) && !(need.tag & kThumbnailBit)) {
+      if (!cache.failed.contains(need.page)) out.push_back(need);
+      continue;
+    }
     const bool wanted = cache.wanted.contains(need.page);
     if (const auto* tile = std::get_if<render::Tile>(&need.region)) {
       tile_keys.insert(need.tag);
@@ -132,7 +198,7 @@ std::vector<render::RenderRequest> plan_render_requests(RenderCache& cache, gfx:
       const TileKey key{need.page, need.tag, tile->x, tile->y};
       if (!tiles_taken.insert(key).second) continue;
       tile_total = total;
-      if (!cache.tiles.contains(key)) out.push_back(need);
+      if (!cache.tiles.contains(key) || cache.refresh_tiles.contains(key)) out.push_back(need);
       continue;
     }
     const std::size_t bytes = estimated_bytes(input.pages[need.page], need.scale);
@@ -178,10 +244,17 @@ std::vector<render::RenderRequest> plan_render_requests(RenderCache& cache, gfx:
       ++it;
     }
   }
+  std::erase_if(cache.refresh_tiles, [&](const TileKey& k) { return !cache.tiles.contains(k); });
 
-  // A wanted page still without its raster holds back the texts.
+  for (const render::RenderRequest& g : grid) out.push_back(g);
+
+  // A wanted page still without its raster holds back the thumbnails and texts.
   for (const render::RenderRequest& r : out)
-    if (!r.text && !r.is_tile() && cache.wanted.contains(r.page) && !cache.failed.contains(r.page)) return out;
+    if (!r.text && !r.is_tile() && !(r.tag & (kThumbnailBit | kGridBit | kPrintBit)) && cache.wanted.contains(r.page) &&
+        !cache.failed.contains(r.page))
+      return out;
+
+  plan_thumbnails(cache, store, input, out);
 
   if (input.texts && input.texts->size() >= kKeptPageTexts + 1 && !input.search_active) {
     std::set<std::uint64_t> kept(cache.wanted.begin(), cache.wanted.end());

@@ -20,8 +20,6 @@ namespace {
 constexpr float kBarMargin = 8, kBarWidth = 520, kRoomBelow = 48, kBarHeight = 44, kBarGap = 6;
 const annot::Rgb kMarkupColour{1.0, 0.82, 0.0};
 
-std::array<std::uint64_t, 3> words_of(const TextSelection& s) { return {s.page, s.first_word, s.last_word}; }
-
 const view::PlacedPage* laid_out(const DocTab& tab, std::uint64_t page) {
   for (const view::PlacedPage& p : tab.view.page_geometry)
     if (p.page == page) return &p;
@@ -33,9 +31,7 @@ const view::PlacedPage* laid_out(const DocTab& tab, std::uint64_t page) {
 std::vector<annot::Quad> selection_quads(const DocTab& tab, const render::PageText& text,
                                          const render::PageGeometry& page) {
   std::vector<annot::Quad> quads;
-  const TextSelection& s = *tab.text_selection;
-  const std::size_t end = std::min(s.last_word + 1, text.words.size());
-  for (const render::Rect& r : text.line_rects(s.first_word, end)) {
+  for (const render::Rect& r : selection_rects(*tab.text_selection, text)) {
     const auto q = page.quad_points({r[0], r[1], r[2], r[3]});
     quads.push_back({q[0][0], q[0][1], q[1][0], q[1][1], q[2][0], q[2][1], q[3][0], q[3][1]});
   }
@@ -57,7 +53,7 @@ void run_selection_action(App& app, std::size_t index, std::uint8_t action) {
   DocTab& tab = app.tabs[index];
   if (!tab.text_selection) return;
   if (action == kActionCopy) {
-    tab.selection_gesture.actions_used = words_of(*tab.text_selection);
+    tab.selection_gesture.actions_used = *tab.text_selection;
     app.copy_selected_text(index);
     return;
   }
@@ -83,8 +79,15 @@ void run_selection_action(App& app, std::size_t index, std::uint8_t action) {
       tab.render.reset = true;
     }
   }
-  // Add comment and Replace text open the comment composer, which keeps the
-  // placement; it is not part of this program yet.
+  // Add comment and Replace text open the composer on the selection.
+  if (action == kActionAddComment || action == kActionReplaceText) {
+    ComposerPlacement placement;
+    placement.kind = action == kActionAddComment ? ComposerKind::StickyNote : ComposerKind::Replacement;
+    placement.page = page;
+    placement.anchor = selection_anchor(quads);
+    tab.composer = std::move(placement);
+    tab.composer_quads = std::move(quads);
+  }
 }
 
 void selection_action_bar(App& app, std::size_t index, bool interactive) {
@@ -98,12 +101,11 @@ void selection_action_bar(App& app, std::size_t index, bool interactive) {
     tab.selection_gesture.actions_used.reset();
     return;
   }
-  if (tab.selection_gesture.actions_used && *tab.selection_gesture.actions_used == words_of(*tab.text_selection)) return;
+  if (tab.selection_gesture.actions_used && *tab.selection_gesture.actions_used == *tab.text_selection) return;
   const auto text = tab.page_text.find(tab.text_selection->page);
   const view::PlacedPage* placed = laid_out(tab, tab.text_selection->page);
   if (text == tab.page_text.end() || !placed) return;
-  const std::size_t end = std::min(tab.text_selection->last_word + 1, text->second.words.size());
-  const auto rects = text->second.line_rects(tab.text_selection->first_word, end);
+  const auto rects = selection_rects(*tab.text_selection, text->second);
   if (rects.empty() || tab.selected_text().empty()) return;
   const render::Rect& last = rects.back();
   const view::Rect r = page_to_screen(*placed, {last[0], last[1], last[2], last[3]});

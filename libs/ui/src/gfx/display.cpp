@@ -1,5 +1,6 @@
 #include "ui/gfx/display.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include <imgui.h>
@@ -11,6 +12,12 @@ float pixels_per_point() {
   return std::isfinite(ppp) && ppp > 0 ? ppp : 1.0f;
 }
 
-float frame_zoom_factor() { return 1.0f; }
+// GLFW 3.3 reports no pinch: Ctrl + wheel is the zoom gesture, a tenth per
+// notch.
+float frame_zoom_factor() {
+  const ImGuiIO& io = ImGui::GetIO();
+  if (!io.KeyCtrl || !std::isfinite(io.MouseWheel) || io.MouseWheel == 0) return 1.0f;
+  return std::pow(1.1f, std::clamp(io.MouseWheel, -10.0f, 10.0f));
+}
 
 }  // namespace quill::ui::gfx

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <thread>
 
+#include "ui/gfx/cursors.hpp"
 #include "platform/log.hpp"
 #include "renderers.hpp"
 #include "ui/shell/png_image.hpp"
@@ -29,7 +30,7 @@ ImGuiContext* create_imgui() {
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // kept in the storage file instead
   io.LogFilename = nullptr;
-  io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+  io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NoMouseCursorChange;
   io.MouseDoubleClickTime = 0.30f;
   io.MouseDoubleClickMaxDist = 6.0f;
   install_key_map(io);
@@ -47,6 +48,7 @@ void run_frame(Application& app, FrameContext& frame, InputLog& pending, InputLo
   frame.time = ImGui::GetTime();
   app.logic(frame);
   app.ui(frame);
+  if (frame.window) gfx::apply_cursor(frame.window, gfx::frame_cursor());
   ImGui::Render();
   pending = std::move(carry);
   carry.clear();

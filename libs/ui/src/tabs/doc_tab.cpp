@@ -212,12 +212,7 @@ std::string DocTab::selected_text() const {
   if (!text_selection) return {};
   auto it = page_text.find(text_selection->page);
   if (it == page_text.end()) return {};
-  const auto& words = it->second.words;
-  if (text_selection->first_word >= words.size()) return {};
-  const std::size_t last = std::min(text_selection->last_word, words.size() - 1);
-  std::vector<std::size_t> indices;
-  for (std::size_t i = text_selection->first_word; i <= last; ++i) indices.push_back(i);
-  return it->second.selected_text(indices);
+  return it->second.selected_text(canvas::selection_words(*text_selection, it->second));
 }
 
 }  // namespace quill::ui

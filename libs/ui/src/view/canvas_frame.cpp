@@ -7,6 +7,8 @@
 
 #include "ui/canvas/edge_scroll.hpp"
 #include "ui/canvas/page_needs.hpp"
+#include "ui/forms/field_context_menu.hpp"
+#include "ui/gfx/cursors.hpp"
 #include "ui/gfx/scrolling.hpp"
 #include "ui/view/page_area.hpp"
 #include "ui/view/view_constants.hpp"
@@ -76,7 +78,8 @@ CanvasFrameOutput canvas_show(PageAreaRecord& record, const Rect& visible) {
   const bool hovered = ImGui::IsItemHovered();
   const bool any_button = ImGui::IsMouseDown(0) || ImGui::IsMouseDown(1) || ImGui::IsMouseDown(2);
   if (!(active && any_button)) view.auto_scroll_armed = false;
-  if (record.pan_tool && (active || hovered)) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  // The hand tool shows the open hand, and the closed one while it drags.
+  if (record.pan_tool && (active || hovered)) gfx::set_cursor(active ? gfx::Cursor::Grabbing : gfx::Cursor::Grab);
 
   const Rect clip = visible.translated(cursor.x, cursor.y);
   const Point hover{io.MousePos.x, io.MousePos.y};
@@ -89,8 +92,10 @@ CanvasFrameOutput canvas_show(PageAreaRecord& record, const Rect& visible) {
                         layer.contains(hover.x, hover.y);
   const bool page_press = record.select_page_on_press && ImGui::IsMouseClicked(0) && on_layer;
 
-  // A secondary click or a long touch closes the link menu's request.
-  if (hovered && ImGui::IsMouseReleased(1) && !ImGui::IsMouseDragPastThreshold(1)) view.link_menu_request.reset();
+  // A secondary click or a long touch closes the link menu's request and
+  // opens the page context menu.
+  const bool secondary_click = hovered && ImGui::IsMouseReleased(1) && !ImGui::IsMouseDragPastThreshold(1);
+  if (secondary_click) view.link_menu_request.reset();
 
   view.page_rects.clear();
   view.page_geometry.clear();
@@ -130,6 +135,13 @@ CanvasFrameOutput canvas_show(PageAreaRecord& record, const Rect& visible) {
   }
   painter.PopClipRect();
   canvas::selection_edge_scroll(record);
+
+  // The page context menu, with the toolkit's own opening and closing.
+  if (secondary_click) ImGui::OpenPopup(kPageContextMenu);
+  if (ImGui::BeginPopup(kPageContextMenu)) {
+    forms::field_context_menu({&tab, record.document, record.form_model, &record.author, record.tools_9_10, false});
+    ImGui::EndPopup();
+  }
 
   // Deferred pieces of the scroll correction.
   if (record.correction.defer_first_two) {

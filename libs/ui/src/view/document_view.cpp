@@ -6,6 +6,9 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <engine/date_text.hpp>
+#include <engine/document_colour.hpp>
+
 #include "ui/app.hpp"
 #include "ui/gfx/colors.hpp"
 #include "ui/gfx/display.hpp"
@@ -17,6 +20,8 @@
 #include "ui/view/page_area.hpp"
 #include "ui/view/page_layout.hpp"
 #include "ui/view/view_input.hpp"
+#include "ui/shell/input_log.hpp"
+#include "ui/canvas/comment_composer.hpp"
 #include "ui/canvas/selection_bar.hpp"
 
 namespace quill::ui::view {
@@ -39,6 +44,32 @@ ToolFlags tool_flags(const ViewHost& host) {
   f.edit_tools = edit_id || host.tool.tag == 9 || host.tool.tag == 10;
   f.form_group = f.form_tools && second_kind;
   return f;
+}
+
+// The frame's wheel events: the input log's when the shell gave one, else
+// ImGui's per-frame wheel (headless frames).
+std::vector<WheelEvent> frame_wheel_events(const shell::InputLog* log) {
+  std::vector<WheelEvent> out;
+  if (log) {
+    for (const shell::LoggedEvent& e : log->events())
+      if (const auto* w = std::get_if<shell::Wheel>(&e.event))
+        out.push_back({WheelUnit::Lines, w->dx, w->dy, WheelPhase::Move, (w->modifiers & shell::kCtrl) != 0,
+                       (w->modifiers & shell::kShift) != 0, (w->modifiers & shell::kSuper) != 0});
+    return out;
+  }
+  const ImGuiIO& io = ImGui::GetIO();
+  if (io.MouseWheel != 0 || io.MouseWheelH != 0)
+    out.push_back({WheelUnit::Lines, io.MouseWheelH, io.MouseWheel, WheelPhase::Move, io.KeyCtrl, io.KeyShift,
+                   io.KeySuper});
+  return out;
+}
+
+bool primary_release_with_shift(const shell::InputLog* log) {
+  if (!log) return false;
+  for (const shell::LoggedEvent& e : log->events())
+    if (const auto* b = std::get_if<shell::PointerButton>(&e.event))
+      if (b->button == 0 && !b->pressed && (b->modifiers & shell::kShift)) return true;
+  return false;
 }
 
 bool input_held() {
@@ -162,8 +193,9 @@ void document_view(App& app, std::size_t index) {
   const engine::OpenDocument* document = app.session.find(tab.document_id);
   if (!document) return;
 
-  // 5. The document has no colour of its own here yet: pages are white.
-  const ImU32 page_colour = IM_COL32_WHITE;
+  // 5. The document's colour, opaque; white pages without one.
+  const std::optional<render::Rgb> colour = engine::document_colour(*document);
+  const ImU32 page_colour = colour ? IM_COL32((*colour)[0], (*colour)[1], (*colour)[2], 255) : IM_COL32_WHITE;
 
   const auto& pages = document->inspection.pages;
   tab.page_count = static_cast<std::uint32_t>(pages.size());
@@ -212,15 +244,11 @@ void document_view(App& app, std::size_t index) {
   apply_fit_zoom(tab, pages, avail.x, avail.y);
   keep_reading_position(tab, zoom_before, avail.x);
 
-  // 13. View input before the layout (its own step, later).
-
   // 14. Rectangles and the current spread.
   const float ppp = gfx::pixels_per_point();
   const PageLayout layout = lay_out_pages(tab, pages, avail.x, avail.y, ppp);
   v.page_heights.resize(pages.size());
   for (std::size_t i = 0; i < pages.size(); ++i) v.page_heights[i] = pages[i].view_height;
-
-  // 15. Wheel flipping and wheel amounts (their own step, later).
 
   // 16. The page-area record.
   const double time = ImGui::GetTime();
@@ -256,26 +284,36 @@ void document_view(App& app, std::size_t index) {
   record.form_model = document->form_model;
   record.generation = document->edit_counter;
   record.local_date = engine::current_local_date(app.session.clock);
-  record.date_text = date_text(record.local_date, app.date_format);
+  record.date_text = engine::date_text(app.session.clock, app.date_format);
+  record.date_time_pattern = app.date_time_pattern;
+  record.date_time_text = engine::format_now(app.session.clock, app.date_time_pattern);
   record.author = app.author;
+  {
+    ToolData data = tool_data(app.view_host.tool.tag, app.view_host.tool.payload, app.custom_stamps, document);
+    record.custom_stamp = std::move(data.custom_stamp);
+    record.links = std::move(data.links);
+  }
   if (record.form_model) upkeep_field_selection(v, *record.form_model, app.view_host.form_preview);
 
-  // 15. The view's own wheel scrolling, and Ctrl + wheel zoom.
   const ImGuiIO& io = ImGui::GetIO();
   // The page area is a child window: hovering it counts as over the view.
   const bool wheel_here =
       record.pointer_over &&
       ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows | ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
-  const Point wheel_lines = io.KeyShift ? Point{io.MouseWheelH + io.MouseWheel, 0} : Point{io.MouseWheelH, io.MouseWheel};
-  record.correction.wheel = view_wheel(
-      tab, {wheel_lines, io.KeyCtrl, wheel_here && is_interactive, {io.MousePos.x, io.MousePos.y}, time,
-            app.wheel_line_points});
+  const bool focused = !io.AppFocusLost;  // the shell reports focus loss for one frame
+  const bool preconditions = is_interactive && focused;
+  const std::optional<Point> pointer =
+      ImGui::IsMousePosValid() ? std::optional<Point>(Point{io.MousePos.x, io.MousePos.y}) : std::nullopt;
 
-  // 13. Middle-button pan.
+  // 13. Click page turn in full screen, the zoom gesture, the middle-button pan.
+  arm_click_turn(v, preconditions, v.full_screen_saved.has_value(), wheel_here,
+                 ImGui::IsMouseReleased(0) && !ImGui::IsMouseDragPastThreshold(0), app.view_host.tool.tag == 0,
+                 io.KeyShift || primary_release_with_shift(app.frame_input));
+  zoom_gesture(tab, gfx::frame_zoom_factor(), preconditions, wheel_here, pointer);
   {
     PanInput pan;
     pan.interactive = is_interactive;
-    pan.window_focused = !io.AppFocusLost;  // the shell reports focus loss for one frame
+    pan.window_focused = focused;
     pan.keyboard_focus = io.WantTextInput;
     if (ImGui::IsMouseClicked(2)) {
       pan.middle_press = Point{io.MousePos.x, io.MousePos.y};
@@ -283,9 +321,29 @@ void document_view(App& app, std::size_t index) {
     }
     pan.middle_held = io.MouseDown[2];
     pan.middle_released = ImGui::IsMouseReleased(2);
-    if (ImGui::IsMousePosValid()) pan.pointer = Point{io.MousePos.x, io.MousePos.y};
+    pan.pointer = pointer;
     record.correction.pan = pan_update(v, pan);
     record.middle_pan = v.middle_pan;
+  }
+
+  // 15. Wheel page flipping, the view's own wheel scrolling and the flick.
+  {
+    const std::vector<WheelEvent> events = frame_wheel_events(app.frame_input);
+    WheelFrameInput in;
+    in.events = events;
+    in.over_area = wheel_here;
+    in.interactive = is_interactive;
+    in.pan_busy = v.pan_busy != 0;
+    in.spread_fits = layout.spread_fits;
+    in.shift_held = io.KeyShift;
+    in.window_focused = focused;
+    in.animation_effects = app.animation_effects != AnimationEffects::Off;
+    in.line_height = app.wheel_line_points;
+    in.window_height = ImGui::GetMainViewport()->Size.y;
+    in.now = time;
+    const WheelFrame wheel = wheel_frame(tab, in);
+    record.correction.wheel = {wheel.wheel.x + wheel.points.x + wheel.framework.x,
+                               wheel.wheel.y + wheel.points.y + wheel.framework.y};
   }
 
   // 17. The page area.
@@ -293,8 +351,12 @@ void document_view(App& app, std::size_t index) {
 
   // 18. The text selection's action bar.
   canvas::selection_action_bar(app, index, is_interactive);
+  canvas::comment_composer(app, tab);
 
-  // 19. What the page drawing left for the view (its own step, later).
+  // 19. The pan's cursor and marker over the pages.
+  pan_feedback(v, ImGui::GetWindowDrawList(), ImGui::GetColorU32(ImGuiCol_Text), 1.0f);
+
+  // 20. What the page drawing left for the view (its own step, later).
   ImGui::PopID();
   ImGui::PopID();
 }

@@ -85,30 +85,12 @@ bool modal(const App& app) {
   return true;
 }
 
-std::string date_text(const engine::LocalDate& date, const std::optional<std::string>& format) {
-  const std::string pattern = format.value_or("m/d/yyyy");
-  std::string out;
-  for (std::size_t i = 0; i < pattern.size();) {
-    auto run = [&](char c) {
-      std::size_t n = 0;
-      while (i + n < pattern.size() && pattern[i + n] == c) ++n;
-      return n;
-    };
-    const char c = pattern[i];
-    if (c == 'd' || c == 'm') {
-      const std::size_t n = run(c);
-      const unsigned v = c == 'd' ? date.day : date.month;
-      out += n >= 2 ? fmt::format("{:02}", v) : fmt::format("{}", v);
-      i += n;
-    } else if (c == 'y') {
-      const std::size_t n = run(c);
-      out += n >= 4 ? fmt::format("{:04}", date.year) : fmt::format("{:02}", ((date.year % 100) + 100) % 100);
-      i += n;
-    } else {
-      out += c;
-      ++i;
-    }
-  }
+ToolData tool_data(std::uint8_t tool, std::size_t stamp_index, std::span<const CustomStamp> stamps,
+                   const engine::OpenDocument* document) {
+  ToolData out;
+  if (tool == 12 && stamp_index < stamps.size()) out.custom_stamp = std::make_shared<const CustomStamp>(stamps[stamp_index]);
+  // The inspection is rebuilt with every edit, so its links are never stale.
+  if (tool == 13 && document) out.links = document->inspection.links;
   return out;
 }
 

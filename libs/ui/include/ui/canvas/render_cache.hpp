@@ -29,11 +29,26 @@ struct CachedTexture {
 // (page, key, tile x, tile y)
 using TileKey = std::tuple<std::uint64_t, std::uint64_t, std::uint32_t, std::uint32_t>;
 
+// Kinds of raster in the top bits of a request key; none of the three is a
+// page raster. Thumbnails keep their scale's 32-bit pattern in the low bits.
+inline constexpr std::uint64_t kThumbnailBit = std::uint64_t{1} << 63;
+inline constexpr std::uint64_t kGridBit = std::uint64_t{1} << 61;
+inline constexpr std::uint64_t kPrintBit = std::uint64_t{1} << 60;
+inline constexpr std::uint64_t kGreyscaleBit = std::uint64_t{1} << 59;
+
 struct RenderCache {
   std::vector<render::RenderRequest> current;  // last handed to the service
   std::vector<render::RenderRequest> needs;    // what this frame's drawing asked for
   std::map<std::uint64_t, CachedTexture> pages;
   std::map<TileKey, CachedTexture> tiles;
+  std::map<std::uint64_t, CachedTexture> thumbnails;  // within 24 MiB
+  std::map<std::uint64_t, CachedTexture> grid;        // page grid cells, no budget
+  std::map<std::uint64_t, CachedTexture> print;       // print previews, no budget
+  std::map<std::uint64_t, bool> wanted_thumbnails;    // page -> priority, from the thumbnail views
+  // Cached textures to request again although they are there; the mark goes
+  // when the new texture arrives.
+  std::set<std::uint64_t> refresh_pages, refresh_thumbnails;
+  std::set<TileKey> refresh_tiles;
   std::map<std::uint64_t, std::string> failed;       // page -> error text
   std::map<std::uint64_t, double> pending_since;     // page -> input time
   std::set<std::uint64_t> wanted;                    // pages needed at full resolution
@@ -44,6 +59,7 @@ struct RenderCache {
 
   std::size_t page_bytes() const;
   std::size_t tile_bytes() const;
+  std::size_t thumbnail_bytes() const;
 };
 
 }  // namespace quill::ui::canvas

@@ -25,6 +25,10 @@ namespace quill::ui::canvas {
 // "page-DocId(n)-p" and "tile-DocId(n)-p-a-b".
 std::string page_texture_name(std::uint64_t document_id, std::uint64_t page);
 std::string tile_texture_name(std::uint64_t document_id, std::uint64_t page, std::uint32_t a, std::uint32_t b);
+// "thumb-DocId(n)-p", "grid-DocId(n)-p" and "print-DocId(n)-p".
+std::string thumbnail_texture_name(std::uint64_t document_id, std::uint64_t page);
+std::string grid_texture_name(std::uint64_t document_id, std::uint64_t page);
+std::string print_texture_name(std::uint64_t document_id, std::uint64_t page);
 
 // Frees every texture of the tab's caches and empties them.
 void clear_texture_maps(RenderCache& cache, gfx::TextureStore& store);

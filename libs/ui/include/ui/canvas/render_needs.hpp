@@ -30,4 +30,11 @@ struct ViewNeeds {
 
 void complete_view_needs(RenderCache& cache, gfx::TextureStore& store, const ViewNeeds& view);
 
+// Whether a request goes on to the render service: a heavy page already
+// shown is not drawn again at the same key, nor tiled once any image or tile
+// of it exists. Other pages always are.
+bool keep_render_request(const std::map<std::uint64_t, CachedTexture>& pages,
+                         const std::map<TileKey, CachedTexture>& tiles, const std::set<std::uint64_t>& heavy,
+                         std::uint64_t current_key, const render::RenderRequest& request);
+
 }  // namespace quill::ui::canvas

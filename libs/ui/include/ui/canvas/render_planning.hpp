@@ -52,6 +52,18 @@ struct TileSpec {
 std::vector<TileSpec> ordered_tiles(std::uint32_t width, std::uint32_t height, std::uint32_t side,
                                     std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1);
 
+// The largest thumbnail is 240 x 320 points; at factor 1 it takes this many bytes.
+inline constexpr float kThumbnailWidth = 240, kThumbnailHeight = 320;
+inline constexpr double kThumbnailReferenceBytes = 307'200;
+
+// The pixels-per-point factor of n thumbnails: min(max(ppp, 0.25), 4), at
+// most 0.98 x sqrt(budget / 307,200) with the budget 24 MiB divided by the
+// next power of two >= n.
+float thumbnail_factor(std::size_t count, float pixels_per_point);
+// A page's thumbnail request: the thumbnail bit and the scale's bit pattern
+// in the key, the thumbnail flag set.
+render::RenderRequest thumbnail_request(std::uint64_t page, const render::PageGeometry& geometry, float factor);
+
 struct PlanInput {
   std::span<const render::PageGeometry> pages;
   std::uint64_t current_page = 0;
@@ -63,8 +75,10 @@ struct PlanInput {
   std::vector<std::uint64_t> text_keep;
 };
 
-// Takes the need list, trims the page and tile caches (freeing their
-// textures) and returns the new request list.
+// Takes the need list, trims the page, tile and thumbnail caches (freeing
+// their textures) and returns the new request list: page needs within the
+// budgets, tiles, print previews, grid cells, then the wanted thumbnails and
+// the texts unless a wanted page still lacks its raster.
 std::vector<render::RenderRequest> plan_render_requests(RenderCache& cache, gfx::TextureStore& store,
                                                         const PlanInput& input);
 

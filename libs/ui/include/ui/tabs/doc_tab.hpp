@@ -21,6 +21,7 @@
 #include <render/page_text.hpp>
 
 #include "ui/canvas/render_cache.hpp"
+#include "ui/canvas/comment_composer.hpp"
 #include "ui/canvas/text_selection.hpp"
 #include "ui/view/view_state.hpp"
 
@@ -65,12 +66,6 @@ struct FindState {
   bool case_sensitive = false;
   bool whole_word = false;
   bool bar_shown = false;
-};
-
-struct TextSelection {
-  std::uint32_t page = 0;
-  std::size_t first_word = 0;
-  std::size_t last_word = 0;
 };
 
 struct FillSignDraft {
@@ -164,6 +159,10 @@ struct DocTab {
   std::optional<std::uint32_t> selection_anchor;
   std::optional<std::uint32_t> grid_scroll_request;
   std::optional<TextSelection> text_selection;
+  // The open comment composer, and the selection's quadrilaterals a
+  // replacement text is for.
+  std::optional<canvas::ComposerPlacement> composer;
+  std::vector<annot::Quad> composer_quads;
 
   std::vector<render::PageGeometry> pages;  // of the document, by page index
   std::string page_field_text;              // what the page number field shows

@@ -5,6 +5,7 @@
 // area's scroll region on the interface thread; keeps nothing of its own.
 
 #include <array>
+#include <expected>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -15,6 +16,7 @@
 
 #include <engine/clock.hpp>
 #include <engine/open_document.hpp>
+#include <render/inspection.hpp>
 #include <render/page_geometry.hpp>
 #include <render/render_request.hpp>
 
@@ -26,9 +28,12 @@
 
 namespace quill::ui {
 class App;
+struct CustomStamp;
 }
 
 namespace quill::ui::view {
+
+inline constexpr const char* kPageContextMenu = "page-context-menu";
 
 // The scroll amounts of the frame, in the "scroll by" sense (positive moves
 // the content towards its start). Pan movement and edge auto-scroll come
@@ -85,8 +90,14 @@ struct PageAreaRecord {
   std::shared_ptr<const forms::FormModel> form_model;
   std::uint64_t generation = 0;
   engine::LocalDate local_date;
-  std::string date_text;
+  std::expected<std::string, std::string> date_text;  // the error when the format can't be applied
+  std::string date_time_text;
+  std::string date_time_pattern;
   std::string author;
+  // The tool's data: the chosen custom stamp (stamp tool), the document's
+  // links (link tool).
+  std::shared_ptr<const CustomStamp> custom_stamp;
+  std::vector<render::LinkEntry> links;
 };
 
 struct CanvasFrameOutput {

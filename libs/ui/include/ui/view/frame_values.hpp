@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include <crypt/security_handler.hpp>
 #include <engine/clock.hpp>
@@ -17,6 +19,7 @@
 
 namespace quill::ui {
 class App;
+struct CustomStamp;
 }
 
 namespace quill::ui::view {
@@ -44,7 +47,14 @@ bool interactive(const App& app);
 // Whether a layer covers the page drawing; ignores the password prompt.
 bool modal(const App& app);
 
-// "m/d/yyyy"-style date text (tokens d, dd, m, mm, yy, yyyy).
-std::string date_text(const engine::LocalDate& date, const std::optional<std::string>& format);
+struct ToolData {
+  std::shared_ptr<const CustomStamp> custom_stamp;
+  std::vector<render::LinkEntry> links;
+};
+// The active tool's data: the custom stamp the stamp tool (12) points to,
+// when the index is below the number of stamps; the document's links for
+// the link tool (13).
+ToolData tool_data(std::uint8_t tool, std::size_t stamp_index, std::span<const CustomStamp> stamps,
+                   const engine::OpenDocument* document);
 
 }  // namespace quill::ui::view

@@ -11,6 +11,7 @@
 
 #include "ui/view/geometry.hpp"
 #include "ui/view/scroll_samples.hpp"
+#include "ui/view/wheel_flip.hpp"
 
 namespace quill::ui::view {
 
@@ -97,7 +98,12 @@ struct ViewState {
   bool middle_pan = false;
   std::uint8_t pan_busy = 0;
   Point pan_anchor;
+  std::optional<Point> pan_marker;  // set by whoever shows the marker; cleared by every pan update
   std::array<WheelAxis, 2> wheel{};
+  double wheel_active_until = 0;  // the view scrolls the wheel itself until then
+  WheelFlip wheel_flip;
+  // A full-screen click armed a page turn: forward (true) or back.
+  std::optional<bool> click_turn;
   ScrollSamples flick_samples;
   Point flick_velocity;
   double flick_time = 0;
