@@ -6,6 +6,7 @@
 #include "ui/chrome/view_strip.hpp"
 #include "ui/theme/visuals.hpp"
 #include "ui/canvas/render_exchange.hpp"
+#include "ui/control/executor.hpp"
 #include "ui/view/document_view.hpp"
 
 #include <GLFW/glfw3.h>
@@ -150,6 +151,7 @@ void App::logic(shell::FrameContext& frame) {
   drain_open_requests(frame);
   // 10. script results of the active tab's document
   // 11. the automation control channel
+  control::serve(*this, frame);
   // 12. quitting, the close request, recovery snapshots and the file watch
   if (std::exchange(close_window_requested, false) && frame.window) glfwSetWindowShouldClose(frame.window, GLFW_TRUE);
   chrome::sync_window_full_screen(*this, frame.window);
@@ -165,6 +167,7 @@ void App::logic(shell::FrameContext& frame) {
 }
 
 void App::ui(shell::FrameContext&) {
+  if (control) control::begin_output();
   if (ImGui::BeginMainMenuBar()) {
     chrome::menu_bar(*this, theme::palette().colors[8]);
     ImGui::EndMainMenuBar();
@@ -212,6 +215,7 @@ void App::ui(shell::FrameContext&) {
     ImGui::TextUnformatted(status.text.c_str());
   }
   ImGui::End();
+  if (control) control::output_hook(*this);
 }
 
 void App::save(shell::Storage&) {
@@ -219,6 +223,6 @@ void App::save(shell::Storage&) {
   // text under "brightfolio" comes with the settings writer.
 }
 
-void App::raw_input_hook(shell::InputLog&) {}
+void App::raw_input_hook(shell::InputLog& input) { control::input_hook(*this, input, repaint_handle); }
 
 }  // namespace quill::ui
