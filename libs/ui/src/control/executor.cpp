@@ -58,7 +58,12 @@ void apply_action(ControlCapture& capture, const WidgetAction& action) {
     return std::pair{it == tree.nodes.end() ? std::string() : it->second.role, window_of(tree, action.target)};
   });
   // A text field takes the keyboard when it is activated; other widgets get the navigation focus.
-  if (action.kind == WidgetAction::Kind::Click || role == "TextInput" || role == "PasswordInput") {
+  if (role == "TextInput" || role == "PasswordInput") {
+    ImGui::ActivateItem(id);
+    g->NavNextActivateFlags = ImGuiActivateFlags_PreferInput;  // into typing, as Enter on a field does
+    return;
+  }
+  if (action.kind == WidgetAction::Kind::Click) {
     ImGui::ActivateItem(id);
     return;
   }
