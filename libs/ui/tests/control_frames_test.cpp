@@ -11,9 +11,12 @@
 #include "ui/app.hpp"
 #include "ui/control/executor.hpp"
 #include "ui/control/methods.hpp"
+#include "ui/control/page_selection.hpp"
+#include "ui/print/print_error.hpp"
 #include "ui/control/widget_tree.hpp"
 #include "ui/shell/png_image.hpp"
 #include "ui/shell/shell.hpp"
+#include "test_files.hpp"
 
 namespace quill::ui::control {
 namespace {
@@ -342,6 +345,31 @@ TEST(ControlFrames, QuitWithNothingUnsavedClosesAtOnce) {
   EXPECT_TRUE(h.app->quitting);
 }
 
+TEST(ControlFrames, QuitAsksFirstWithUnsavedWorkAndStateShowsDocuments) {
+  Harness h(false);
+  const std::string bytes = testing::read_all(testing::kSample);
+  for (const char* name : {"One", "Two"})
+    ASSERT_TRUE(h.app->open_bytes_now(name, std::nullopt, std::make_shared<const cos::Buffer>(bytes.begin(), bytes.end()),
+                                      std::nullopt, true));
+  ASSERT_EQ(h.app->tabs.size(), 2u);
+  h.app->session.find(h.app->tabs[1].document_id)->modified = true;
+  h.app->tabs[1].zoom = 0.3333f;
+  h.app->tabs[1].selected_pages = {2, 0};
+  Json state = h.value("ui.state");
+  ASSERT_EQ(state["documents"].size(), 2u);
+  EXPECT_EQ(state["documents"][0]["dirty"], false);
+  EXPECT_EQ(state["documents"][1]["dirty"], true);
+  EXPECT_EQ(state["documents"][1]["active"], true);
+  EXPECT_EQ(state["documents"][1]["tab"], 1);
+  EXPECT_EQ(state["home"], false);
+  EXPECT_EQ(state["active"]["zoom_percent"], 33.0);
+  EXPECT_EQ(state["active"]["selected_pages"], Json::array({1, 3}));
+  EXPECT_EQ(state["active"]["page"], 1);
+  EXPECT_EQ(h.value("ui.quit", Json::object()).dump(), R"({"needs_confirmation":true,"quitting":false})");
+  EXPECT_FALSE(h.app->quitting);
+  EXPECT_EQ(h.value("ui.state")["close_prompt"], true);
+}
+
 TEST(ControlFrames, ScreenshotsAnswerWhenThePictureArrives) {
   Harness h;
   h.shell.screenshot_source = [] {
@@ -389,3 +417,17 @@ TEST(ControlText, QuotedFormFloatsAndIds) {
 
 }  // namespace
 }  // namespace quill::ui::control
+
+namespace quill::ui::pages {
+namespace {
+
+TEST(PageSelectionText, BlankMeansEveryPageAndErrorsAreTheReadersTexts) {
+  EXPECT_EQ(parse_page_selection("  ", 3), (std::vector<std::uint64_t>{0, 1, 2}));
+  EXPECT_EQ(parse_page_selection("", 0), std::vector<std::uint64_t>{});
+  EXPECT_EQ(parse_page_selection(" 2-3", 3), (std::vector<std::uint64_t>{1, 2}));
+  EXPECT_EQ(parse_page_selection("9", 3), std::unexpected(print::PrintError::out_of_range(9, 3).message()));
+  EXPECT_EQ(parse_page_selection("x", 3), std::unexpected(print::PrintError::not_a_page("x").message()));
+}
+
+}  // namespace
+}  // namespace quill::ui::pages
