@@ -305,5 +305,25 @@ TEST_F(ControlEndToEnd, DocumentsOptionsAndCommands) {
   EXPECT_EQ(client.quit(), 0);
 }
 
+TEST_F(ControlEndToEnd, VulkanWindowResizesAndReadsBack) {
+  LaunchOptions options;
+  options.renderer = "vulkan";
+  ControlClient client(kExe, options);
+  client.state();  // served in a frame: start-up, and its renderer line, are over
+  if (client.child().all_logs().find("renderer: Vulkan") == std::string::npos) {
+    client.quit();
+    GTEST_SKIP() << "no Vulkan driver";
+  }
+  client.resize(900, 600);
+  EXPECT_TRUE(client.wait_until([](const Json& s) { return s["window"]["width"] == 900.0 && s["window"]["height"] == 600.0; }));
+  auto image = ui::shell::decode_png(client.screenshot(std::nullopt));
+  ASSERT_TRUE(image) << image.error();
+  EXPECT_EQ(image->width, 900);
+  EXPECT_EQ(image->height, 600);
+  EXPECT_EQ(client.click_label("File")["label"], "File");
+  EXPECT_GT(client.inspect({{"role", "MenuItem"}})["count"].get<int>(), 0);
+  EXPECT_EQ(client.quit(), 0);
+}
+
 }  // namespace
 }  // namespace quill::e2e
