@@ -272,6 +272,37 @@ TEST(ControlFrames, ParameterChecksComeFirst) {
   EXPECT_EQ(h.capture().queued_batches(), 0u);
 }
 
+TEST(ControlFrames, DockRequestsAreCheckedInOrder) {
+  Harness h(false);
+  const std::vector<std::pair<Json, std::string>> cases = {
+      {nullptr, "operation is required"},
+      {Json::object(), "operation is required"},
+      {{{"panel", "tools"}}, "operation is required"},
+      {{{"operation", "spin"}}, "panel is required"},
+      {{{"operation", "spin"}, {"panel", "tools"}},
+       "operation must be open, close, activate, float, move, moveFloating, resizeSplit, setStackOpen or resizeStack"},
+      {{{"operation", "close"}, {"panel", "Tools"}}, "Unknown panel: Tools"},
+      {{{"operation", "move"}, {"panel", "tools"}, {"target", "canvas"}, {"zone", "right"}, {"before", nullptr}},
+       "before only applies to a center move"},
+      {{{"operation", "move"}, {"panel", "tools"}, {"target", "canvas"}, {"zone", "middle"}},
+       "zone must be center, left, right, top or bottom"},
+      {{{"operation", "move"}, {"panel", "tools"}, {"target", "canvas"}, {"zone", 5}, {"before", 3}},
+       "before must be a panel ID or null"},
+      {{{"operation", "move"}, {"panel", "tools"}}, "target is required"},
+      {{{"operation", "float"}, {"panel", "tools"}, {"rect", {0, 0, 400}}}, "rect must be [x,y,width,height]"},
+      {{{"operation", "float"}, {"panel", "tools"}, {"rect", {0, 0, 400, 2000000}}}, "rect values must be finite and bounded"},
+      {{{"operation", "setStackOpen"}, {"panel", "tools"}, {"open", 1}}, "open must be a boolean"},
+      {{{"operation", "resizeStack"}, {"panel", "inspector"}}, "height is required"},
+      {{{"operation", "resizeStack"}, {"panel", "inspector"}, {"height", -1}}, "height must be finite and bounded"},
+      {{{"operation", "resizeSplit"}}, "path is required"},
+      {{{"operation", "resizeSplit"}, {"path", Json::array()}}, "size is required"},
+  };
+  for (const auto& [params, text] : cases) {
+    EXPECT_EQ(h.error("ui.dock", params), text) << params.dump();
+    EXPECT_EQ(h.error("ui.command", {{"id", "ui.dock"}, {"params", params}}), text) << params.dump();
+  }
+}
+
 TEST(ControlFrames, InputAnswers) {
   Harness h;
   EXPECT_EQ(h.value("ui.move", {{"x", 1.1}, {"y", 2}}).dump(), R"({"moved":[1.1,2.0]})");
