@@ -285,6 +285,9 @@ TEST_F(ControlEndToEnd, DocumentsOptionsAndCommands) {
   EXPECT_EQ(state["documents"][0]["pages"], pages);
   EXPECT_EQ(state["documents"][0]["path"], three.string());
   EXPECT_EQ(state["home"], false);
+  Json buttons = client.inspect({{"role", "button"}});
+  ASSERT_GT(buttons["count"].get<int>(), 0);
+  for (const Json& button : buttons["widgets"]) EXPECT_TRUE(button["id"].is_string());
   EXPECT_EQ(client.open(three.string()).dump(), Json({{"focused", true}, {"opened", three.string()}}).dump());
   EXPECT_EQ(client.set("zoom", 150).dump(), R"({"set":"zoom","value":"150"})");
   EXPECT_TRUE(client.wait_until([](const Json& s) { return s["active"]["zoom_percent"] == 150.0; }));
