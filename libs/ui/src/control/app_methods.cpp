@@ -5,6 +5,7 @@
 #include <engine/command_table.hpp>
 
 #include "ui/app.hpp"
+#include "ui/commands/command_runner.hpp"
 #include "ui/control/methods.hpp"
 
 namespace quill::ui::control {
@@ -14,15 +15,6 @@ namespace {
 constexpr std::string_view kDockParams =
     "action, or operation/panel; move: target/zone/before; float/moveFloating: rect; resizeSplit: path/size; "
     "setStackOpen: open; resizeStack: height";
-
-std::optional<std::uint64_t> active_document_id(const App& app) {
-  if (!app.active_tab || *app.active_tab >= app.tabs.size()) return std::nullopt;
-  return app.tabs[*app.active_tab].document_id;
-}
-
-bool enabled(const App& app, const engine::CommandSpec& spec) {
-  return engine::command_available(spec, app.session, active_document_id(app));
-}
 
 // "Ctrl", "Shift" and the key joined by "+": the non-Mac form.
 std::string shortcut_text(const engine::Shortcut& shortcut) {
@@ -71,8 +63,8 @@ ExecOutcome method_command(App& app, const Json& params) {
   }
   const engine::CommandSpec* spec = engine::find_command(*id);
   if (!spec) return AnswerNow{ErrorText{fmt::format("unknown command {} (see ui.commands)", quoted_text(*id))}};
-  if (!enabled(app, *spec)) return AnswerNow{ErrorText{fmt::format("{} is disabled right now", *id)}};
-  app.run_command_guarded(*id);
+  if (!commands::command_enabled(app, *spec)) return AnswerNow{ErrorText{fmt::format("{} is disabled right now", *id)}};
+  commands::run_command_guarded(app, *id);
   return AnswerNow{Json{{"ran", *id}}};
 }
 
@@ -83,7 +75,7 @@ ExecOutcome method_commands(const App& app) {
     entry["id"] = spec.id;
     entry["label"] = spec.label;
     entry["menu"] = spec.menu ? Json(*spec.menu) : Json(nullptr);
-    entry["enabled"] = enabled(app, spec);
+    entry["enabled"] = commands::command_enabled(app, spec);
     entry["shortcut"] = spec.shortcut ? Json(shortcut_text(*spec.shortcut)) : Json(nullptr);
     list.push_back(std::move(entry));
   }

@@ -49,20 +49,9 @@ ExecOutcome method_resize(shell::FrameContext& frame, const Json& params) {
   return AfterFrames{2, Json{{"requested", Json::array({float_json(*width), float_json(*height)})}}};
 }
 
-bool request_quit(App& app, shell::FrameContext& frame) {
-  for (std::size_t i = 0; i < app.tabs.size(); ++i) {
-    if (app.tab_has_unsaved_changes(i)) {
-      // The confirmation closing the window shows.
-      app.pending_close = PendingClose{std::nullopt, true};
-      if (frame.repaint) frame.repaint->request_repaint();
-      return false;
-    }
-  }
-  app.remove_own_snapshots();
-  app.quitting = true;
-  if (frame.window) glfwSetWindowShouldClose(frame.window, GLFW_TRUE);
-  else app.close_window_requested = true;
-  return true;
+bool request_quit(App& app, shell::FrameContext&) {
+  // The window closes in this frame's quitting step, after the answer is sent.
+  return app.request_quit();
 }
 
 ExecOutcome method_quit(App& app, shell::FrameContext& frame, const Json& params) {
