@@ -305,7 +305,13 @@ TEST_F(ControlEndToEnd, DocumentsOptionsAndCommands) {
       EXPECT_EQ(entry["menu"], "File");
     }
   EXPECT_EQ(client.command("view.next_tab").dump(), R"({"ran":"view.next_tab"})");
-  EXPECT_EQ(client.quit(), 0);
+  // After an edit, quitting asks first and the window stays.
+  EXPECT_EQ(client.command("page.rotate").dump(), R"({"ran":"page.rotate"})");
+  ASSERT_TRUE(client.wait_until([](const Json& s) { return s["documents"][0]["dirty"] == true; }));
+  EXPECT_EQ(client.call("ui.quit").dump(), R"({"needs_confirmation":true,"quitting":false})");
+  EXPECT_EQ(client.state()["close_prompt"], true);
+  EXPECT_TRUE(client.child().running());
+  client.child().terminate();
 }
 
 TEST_F(ControlEndToEnd, VulkanWindowResizesAndReadsBack) {
