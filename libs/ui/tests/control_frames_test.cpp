@@ -12,6 +12,7 @@
 #include "ui/control/executor.hpp"
 #include "ui/control/methods.hpp"
 #include "ui/control/page_selection.hpp"
+#include "ui/control/server.hpp"
 #include "ui/print/print_error.hpp"
 #include "ui/control/widget_tree.hpp"
 #include "ui/shell/png_image.hpp"
@@ -415,6 +416,42 @@ TEST(ControlFrames, ScreenshotsAnswerWhenThePictureArrives) {
   EXPECT_EQ(part["width"], 10);
   EXPECT_EQ(part["height"], 10);
   EXPECT_EQ(h.error("ui.screenshot", {{"region", {5000, 0, 5010, 10}}}), "the region is outside the window");
+}
+
+TEST(ControlFrames, WaitsExpireAfterFiveSecondsOfFrames) {
+  Harness h;
+  double now = 1000;
+  h.app->control->clock = [&now] { return now; };
+  // No picture ever arrives.
+  h.shell.screenshot_source = [] { return std::optional<shell::Image>(); };
+  auto shot = h.call("ui.screenshot");
+  h.frame();
+  now += 5.01;
+  h.frame();
+  ASSERT_TRUE(shot->finished());
+  EXPECT_EQ(std::get<ErrorText>(*shot->wait_until(std::chrono::steady_clock::now())).text,
+            "the screenshot did not happen within 5 s: the window is not being drawn (it may be hidden, minimized or "
+            "covered); bring it to the front and retry");
+  // An input wait that expires drops every batch still queued.
+  auto key = h.call("ui.key", {{"key", "Enter"}});
+  h.frame();
+  h.capture().push_input(std::vector<InputBatch>(5, InputBatch{shell::InputEvent{shell::PointerMoved{1, 1}}}));
+  now += 5.01;
+  h.frame();
+  ASSERT_TRUE(key->finished());
+  EXPECT_EQ(std::get<ErrorText>(*key->wait_until(std::chrono::steady_clock::now())).text,
+            "handling the input did not happen within 5 s: the window is not being drawn (it may be hidden, minimized "
+            "or covered); bring it to the front and retry");
+  EXPECT_EQ(h.capture().queued_batches(), 0u);
+}
+
+TEST(ControlServerShared, FailedHandshakeBurstPausesOnce) {
+  ServerShared shared;
+  for (std::size_t i = 0; i + 1 < kFailedHandshakeBurst; ++i) shared.note_failed_handshake();
+  EXPECT_FALSE(shared.take_failure_burst());
+  shared.note_failed_handshake();
+  EXPECT_TRUE(shared.take_failure_burst());
+  EXPECT_FALSE(shared.take_failure_burst());
 }
 
 TEST(ControlScreenshot, RegionScaleAndStraightAlpha) {

@@ -151,7 +151,7 @@ void serve(App& app, shell::FrameContext& frame) {
   // Taken out while serving, so the methods may use the record freely.
   std::unique_ptr<ControlState> state = std::move(app.control);
   ControlCapture& capture = *state->capture;
-  const double now = monotonic_seconds();
+  const double now = state->clock ? state->clock() : monotonic_seconds();
   const float ppp = ImGui::GetCurrentContext() ? ImGui::GetIO().DisplayFramebufferScale.x : 1.0f;
 
   std::vector<PendingAnswer> kept;

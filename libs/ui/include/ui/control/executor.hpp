@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,6 +61,8 @@ struct ControlState {
   std::vector<PendingAnswer> pending;
   std::shared_ptr<ControlCapture> capture;
   std::uint64_t next_ticket = 1;
+  // The monotonic clock in seconds; tests move it by hand.
+  std::function<double()> clock;
   ~ControlState();  // later calls are answered "the app has closed"
 };
 
