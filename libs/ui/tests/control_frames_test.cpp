@@ -9,6 +9,9 @@
 #include <thread>
 
 #include "ui/app.hpp"
+#include "ui/chrome/named_options.hpp"
+#include "ui/chrome/stamp_lookup.hpp"
+#include "ui/chrome/tool_names.hpp"
 #include "ui/control/executor.hpp"
 #include "ui/control/methods.hpp"
 #include "ui/control/page_selection.hpp"
@@ -335,6 +338,23 @@ TEST(ControlFrames, StateReplyWithNothingOpen) {
   EXPECT_EQ(state["quick_tool"], "select");
   EXPECT_EQ(state["combine"]["showing"], false);
   EXPECT_EQ(state["window"].dump(), R"({"height":600.0,"pixels_per_point":1.0,"width":800.0})");
+  EXPECT_TRUE(state["dialog"].is_null());
+  h.app->active_dialog = DialogState{3, 2};
+  EXPECT_EQ(h.value("ui.state")["dialog"], "Properties(Security)");
+  h.app->quick_tool = QuickTool{QuickToolKind::CustomStamp, 0, 2};
+  EXPECT_EQ(h.value("ui.state")["quick_tool"], "custom-stamp-2");
+  using K = QuickToolKind;
+  const std::vector<std::pair<QuickTool, std::string>> tools = {
+      {{K::Comment, *comments::comment_tool_from_id("comment.highlight")}, "highlight"},
+      {{K::FillSign, *fill_sign::tool_from_id("sign.fill.check")}, "fill-check"},
+      {{K::Measure, *measure_tool_from_name("area")}, "measure-area"},
+      {{K::FormField, *forms::add_field_command_id("form.add.text_table")}, "field-text_table"},
+      {{K::Stamp, *stamps::find_stamp_by_name("dynrevised")}, "stamp-dynrevised"},
+      {{K::Sign, 1}, "certify"}};
+  for (const auto& [tool, word] : tools) {
+    h.app->quick_tool = tool;
+    EXPECT_EQ(h.value("ui.state")["quick_tool"], word);
+  }
 }
 
 TEST(ControlFrames, CommandsCatalogue) {

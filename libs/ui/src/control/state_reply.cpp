@@ -1,12 +1,17 @@
 // "ui.state": the whole application as one JSON object, built afresh on
 // every request; it reads and never changes the record.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
 #include <fmt/format.h>
 
 #include "ui/app.hpp"
+#include "ui/chrome/commands.hpp"
+#include "ui/chrome/named_options.hpp"
+#include "ui/chrome/stamp_lookup.hpp"
+#include "ui/chrome/tool_names.hpp"
 #include "ui/control/methods.hpp"
 
 namespace quill::ui::control {
@@ -61,8 +66,25 @@ const char* panel_word(PanelKind panel) {
   return index < std::size(kWords) ? kWords[index] : "Comments";
 }
 
+// The name whose identifier the tool tables read back as this code.
+template <std::size_t N, typename Lookup>
+std::string_view name_of(std::uint8_t code, const std::array<std::string_view, N>& names, std::string_view prefix,
+                         Lookup lookup) {
+  for (std::string_view name : names)
+    if (lookup(fmt::format("{}{}", prefix, name)) == std::optional<std::uint8_t>(code)) return name;
+  return names[0];
+}
+
 std::string tool_word(const QuickTool& tool) {
   using K = QuickToolKind;
+  static constexpr std::array<std::string_view, 19> kComments{
+      "note",  "freetext", "highlight", "underline", "strikeout", "squiggly", "ink",     "line",    "arrow", "square",
+      "circle", "polygon", "polyline",  "cloud",     "callout",   "caret",    "replace", "attach", "eraser"};
+  static constexpr std::array<std::string_view, 8> kFill{"text", "check", "cross", "dot",
+                                                         "line", "date",  "signature", "initials"};
+  static constexpr std::array<std::string_view, 10> kFields{"text", "text_table", "checkbox", "radio", "combo",
+                                                            "list", "button",     "image",    "date",  "signature"};
+  static constexpr std::array<std::string_view, 4> kMeasures{"distance", "perimeter", "area", "calibrate"};
   switch (tool.kind) {
     case K::Select: return "select";
     case K::Hand: return "hand";
@@ -77,34 +99,18 @@ std::string tool_word(const QuickTool& tool) {
     case K::Snapshot: return "snapshot";
     case K::ColumnSelect: return "column-select";
     case K::CustomStamp: return fmt::format("custom-stamp-{}", tool.custom_index);
-    case K::Comment: {
-      static constexpr const char* kComments[] = {"note",     "freetext", "highlight", "underline", "strikeout",
-                                                  "squiggly", "ink",      "line",      "arrow",     "square",
-                                                  "circle",   "polygon",  "polyline",  "cloud",     "callout",
-                                                  "caret",    "replace",  "attach",    "eraser"};
-      return tool.parameter < std::size(kComments) ? kComments[tool.parameter] : "note";
-    }
-    case K::Measure: {
-      static constexpr const char* kMeasures[] = {"distance", "perimeter", "area", "calibrate"};
-      return fmt::format("measure-{}", tool.parameter < std::size(kMeasures) ? kMeasures[tool.parameter] : "distance");
-    }
-    case K::FillSign: {
-      static constexpr const char* kFill[] = {"text", "check", "cross", "dot", "line", "date", "signature", "initials"};
-      return fmt::format("fill-{}", tool.parameter < std::size(kFill) ? kFill[tool.parameter] : "text");
-    }
-    case K::FormField: {
-      static constexpr const char* kFields[] = {"text",  "text_table", "checkbox", "radio", "combo",
-                                                "list",  "button",     "image",    "date",  "signature"};
-      return fmt::format("field-{}", tool.parameter < std::size(kFields) ? kFields[tool.parameter] : "text");
-    }
+    case K::Comment: return std::string(name_of(tool.parameter, kComments, "comment.", comments::comment_tool_from_id));
+    case K::FillSign: return fmt::format("fill-{}", name_of(tool.parameter, kFill, "sign.fill.", fill_sign::tool_from_id));
+    case K::FormField:
+      return fmt::format("field-{}", name_of(tool.parameter, kFields, "form.add.", forms::add_field_command_id));
+    case K::Measure:
+      return fmt::format("measure-{}", name_of(tool.parameter, kMeasures, "", measure_tool_from_name));
     case K::Stamp: {
-      static constexpr const char* kStamps[] = {
-          "approved",    "completed",          "confidential",        "draft",          "final",
-          "forcomment",  "forpublicrelease",   "informationonly",     "notapproved",    "notforpublicrelease",
-          "preliminaryresults", "void",        "accepted",            "initialhere",    "rejected",
-          "signhere",    "witness",            "dynapproved",         "dynconfidential", "dynreceived",
-          "dynreviewed", "dynrevised"};
-      return fmt::format("stamp-{}", tool.parameter < std::size(kStamps) ? kStamps[tool.parameter] : "approved");
+      std::string_view name = tool.parameter < stamps::kBuiltinStampNames.size() ? stamps::kBuiltinStampNames[tool.parameter] : "";
+      while (name.starts_with("BF")) name.remove_prefix(2);
+      std::string word = "stamp-";
+      for (char c : name) word.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+      return word;
     }
   }
   return "select";
@@ -198,14 +204,42 @@ Json empty_combine() {
 }
 
 Json dialog_word(const App& app) {
-  if (app.password_prompt) return nullptr;  // reported as "password_prompt"
-  const std::uint8_t kind = app.open_dialog ? app.open_dialog->kind : app.active_dialog.kind;
-  switch (kind) {
-    case 0: return nullptr;
-    case dialog_kind::Split: return "Split";
-    case dialog_kind::OverwriteChanged: return "OverwriteChanged";
-    case dialog_kind::Recovery: return "Recovery";
-    case dialog_kind::Extract: return "Extract";
+  if (app.open_dialog) {
+    switch (app.open_dialog->kind) {
+      case dialog_kind::Split: return "Split";
+      case dialog_kind::OverwriteChanged: return "OverwriteChanged";
+      case dialog_kind::Recovery: return "Recovery";
+      case dialog_kind::Extract: return "Extract";
+      default: break;
+    }
+  }
+  const DialogState dialog = app.active_dialog;
+  auto paged = [&](const char* kind, std::initializer_list<const char*> pages) -> Json {
+    const std::size_t page = dialog.sub_kind < pages.size() ? dialog.sub_kind : 0;
+    return fmt::format("{}({})", kind, *(pages.begin() + page));
+  };
+  switch (dialog.kind) {
+    case dialog_kind::About: return "About";
+    case dialog_kind::Preferences: return "Preferences";
+    case dialog_kind::DocumentProperties:
+      return paged("Properties", {"Description", "InitialView", "Security", "Fonts", "Advanced"});
+    case dialog_kind::Marks: return paged("Marks", {"HeaderFooter", "Watermark", "Background"});
+    case dialog_kind::Export: return paged("Export", {"Image", "Text", "AllImages"});
+    case dialog_kind::PdfA: return "PdfA";
+    case dialog_kind::Protect: return "Protect";
+    case dialog_kind::Optimize: return "Optimize";
+    case dialog_kind::Shortcuts: return "Shortcuts";
+    case dialog_kind::Signature: return "Signature";
+    case dialog_kind::PageBoxes: return "PageBoxes";
+    case dialog_kind::WordCount: return "WordCount";
+    case dialog_kind::JsConsole: return "JsConsole";
+    case dialog_kind::DocumentJs: return "DocumentJs";
+    case dialog_kind::CompareFiles: return "CompareFiles";
+    case dialog_kind::ActionWizard: return "ActionWizard";
+    case dialog_kind::RecognizeText: return "RecognizeText";
+    case dialog_kind::AccessibilityOptions: return "AccessibilityOptions";
+    case dialog_kind::Sign: return "Sign";
+    case dialog_kind::NumberPages: return "NumberPages";
     default: return nullptr;
   }
 }
