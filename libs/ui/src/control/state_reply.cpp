@@ -146,7 +146,7 @@ Json raster_memory(const DocTab& tab) {
   memory["page_bytes"] = page_bytes;
   memory["tile_count"] = tab.render.tiles.size();
   memory["tile_bytes"] = tile_bytes;
-  memory["thumbnail_demand"] = 0;
+  memory["thumbnail_demand"] = tab.thumbnail_requests.size();
   memory["pending_requests"] = tab.render.pending_since.size();
   return memory;
 }
