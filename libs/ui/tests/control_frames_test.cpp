@@ -34,6 +34,7 @@ class ProbeApp : public shell::Application {
   int press_frame = -1;
   int frame_number = 0;
   std::string text;
+  std::string password;
   std::vector<bool> key_a_down;  // per frame
 
   void logic(shell::FrameContext& frame) override { app.logic(frame); }
@@ -56,6 +57,10 @@ class ProbeApp : public shell::Application {
     std::snprintf(buffer, sizeof buffer, "%s", text.c_str());
     if (ImGui::InputText("Name", buffer, sizeof buffer)) text = buffer;
     widget_tree::record_last_item("TextInput", "Name", {.value = text});
+    char secret[64] = {};
+    std::snprintf(secret, sizeof secret, "%s", password.c_str());
+    if (ImGui::InputText("Password", secret, sizeof secret, ImGuiInputTextFlags_Password)) password = secret;
+    widget_tree::record_password_field("Password");
     ImGui::BeginDisabled();
     ImGui::Button("Locked");
     widget_tree::record_last_item("Button", "Locked");
@@ -200,6 +205,16 @@ TEST(ControlFrames, ClickAndFocusByLabelAndId) {
   h.frame();
   EXPECT_EQ(h.probe().text, "abc\xEF\xBF\xBD");
 
+  // A password field takes typing but never shows its value.
+  h.value("ui.focus", {{"label", "Password"}});
+  h.value("ui.type", {{"text", "hunter2"}});
+  h.frame();
+  EXPECT_EQ(h.probe().password, "hunter2");
+  Json secret = h.value("ui.inspect", {{"role", "PasswordInput"}});
+  ASSERT_EQ(secret["count"], 1);
+  EXPECT_FALSE(secret["widgets"][0].contains("value"));
+  EXPECT_EQ(h.value("ui.inspect", {{"query", "hunter2"}})["count"], 0);
+
   const std::string locked = h.id_of("Locked");
   EXPECT_EQ(h.error("ui.click", {{"id", locked}}), "ui.click: widget " + locked + " (Locked) is disabled");
   EXPECT_EQ(h.error("ui.click", {{"label", "Locked"}}),
@@ -211,7 +226,7 @@ TEST(ControlFrames, ClickAndFocusByLabelAndId) {
 TEST(ControlFrames, InspectFiltersAndCounts) {
   Harness h;
   Json all = h.value("ui.inspect");
-  ASSERT_GE(all["count"].get<int>(), 4);  // the window, two buttons, the field
+  ASSERT_GE(all["count"].get<int>(), 5);  // the window, two buttons, the fields
   EXPECT_EQ(all["truncated"], false);
   EXPECT_EQ(all["widgets"][0]["role"], "Window");
   EXPECT_EQ(all["widgets"][0]["depth"], 1);
