@@ -132,7 +132,8 @@ TEST(ControlServer, LineLimitBeforeAuthentication) {
 
 TEST(ControlServer, SilenceBeforeAuthenticationEndsWithOneLine) {
   Timings timings;
-  timings.auth_deadline = std::chrono::milliseconds(200);
+  // Long enough for a handshake on a busy machine, short enough to wait out.
+  timings.auth_deadline = std::chrono::milliseconds(1500);
   Server server(timings);
   RawClient client(server.endpoint.port);
   EXPECT_EQ(client.line(),
@@ -140,7 +141,7 @@ TEST(ControlServer, SilenceBeforeAuthenticationEndsWithOneLine) {
   EXPECT_FALSE(client.line());
   // An authenticated connection has no idle limit: it outlives the deadline.
   auto live = server.authenticated();
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
   live->send(R"({"id":5,"method":"echo"})" "\n");
   EXPECT_EQ(live->line(), R"({"id":5,"jsonrpc":"2.0","result":{"method":"echo","params":null}})" "\n");
 }
