@@ -294,6 +294,90 @@ TEST_F(Commands, SaveAsWritesAWholeFileAndAReadOnlyTargetIsRefused) {
   EXPECT_TRUE(app.active_document()->modified);
 }
 
+TEST_F(Commands, ASignedDocumentSavedElsewhereKeepsItsSignature) {
+  if (std::system("mutool -v >/dev/null 2>&1 && pdfsig -v >/dev/null 2>&1 && openssl version >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "mutool, pdfsig and openssl are needed";
+  const fs::path dir = tmp.path;
+  write_all(dir / "addsig.js",
+            "var doc = new PDFDocument(scriptArgs[0]);\n"
+            "var page = doc.findPage(0);\n"
+            "var widget = doc.addObject({Type: 'Annot', Subtype: 'Widget', FT: 'Sig', T: 'Sig1', Rect: [50, 50, 250, "
+            "100], F: 4, P: page});\n"
+            "if (!page.get('Annots') || page.get('Annots').isNull()) page.put('Annots', doc.newArray());\n"
+            "page.get('Annots').push(widget);\n"
+            "var form = doc.newDictionary(); form.put('Fields', doc.newArray()); form.get('Fields').push(widget);\n"
+            "form.put('SigFlags', 3); doc.getTrailer().get('Root').put('AcroForm', doc.addObject(form));\n"
+            "doc.save(scriptArgs[1], '');\n");
+  const std::string q = quoted(dir);
+  ASSERT_EQ(run("cd " + q + " && openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=Tester -days 2 -keyout k.pem "
+                "-out c.pem >/dev/null 2>&1 && openssl pkcs12 -export -inkey k.pem -in c.pem -out t.p12 -passout "
+                "pass:pw >/dev/null 2>&1 && mutool run addsig.js five.pdf unsigned.pdf >/dev/null 2>&1"),
+            0);
+  const std::string objects = output_of("mutool show " + quoted(dir / "unsigned.pdf") + " grep");
+  const auto at = objects.find("/FT/Sig");
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t line = objects.rfind('\n', at) + 1;
+  const int number = std::atoi(objects.c_str() + line);
+  ASSERT_EQ(run("cd " + q + " && mutool sign -s t.p12 -P pw -o signed.pdf unsigned.pdf " + std::to_string(number) +
+                " >/dev/null 2>&1"),
+            0);
+  ASSERT_NE(output_of("pdfsig " + quoted(dir / "signed.pdf")).find("Signature is Valid."), std::string::npos);
+
+  open(dir / "signed.pdf");
+  ASSERT_TRUE(app.active_document()->is_signed());
+  annot::CommentSpec note;
+  note.kind = annot::kinds::Note{annot::Point{100, 700}};
+  note.contents = "checked";
+  editing::apply_edit(app, engine::op::AddComment{note});
+  const fs::path copy = dir / "copy.pdf";
+  ASSERT_TRUE(app.save_document(app.active()->document_id, copy.string(), true)) << app.status.text;
+  const std::string signed_bytes = read_all(dir / "signed.pdf");
+  EXPECT_EQ(read_all(copy).compare(0, signed_bytes.size(), signed_bytes), 0);
+  EXPECT_NE(output_of("pdfsig " + quoted(copy)).find("Signature is Valid."), std::string::npos);
+}
+
+TEST_F(Commands, SnapshotsOfEditedDocumentsAndWhatASaveDoesToThem) {
+  const fs::path folder = tmp.path / "Recovery";
+  app.recovery = recovery::RecoveryStore{folder};
+  app.load_recovery_journal();
+  open(five);
+  ASSERT_TRUE(commands::dispatch_command(app, "page.rotate"));
+  const std::uint64_t plain = app.active()->document_id;
+  open(restricted, "o");
+  ASSERT_TRUE(commands::dispatch_command(app, "page.rotate")) << app.status.text;
+  const std::uint64_t locked = app.active()->document_id;
+  shell::FrameContext frame;
+  frame.repaint = std::make_shared<shell::RepaintHandle>();
+  frame.time = 61;
+  app.run_snapshot_pass(frame);
+  ASSERT_EQ(app.recovery_keys.size(), 2u);
+  const fs::path plain_copy = folder / (app.recovery_keys.at(plain) + ".pdf");
+  const fs::path locked_copy = folder / (app.recovery_keys.at(locked) + ".pdf");
+  EXPECT_EQ(run("qpdf --check " + quoted(plain_copy) + " >/dev/null 2>&1") & 0xff00, 0);
+  EXPECT_EQ(run("qpdf --check --password=u " + quoted(locked_copy) + " >/dev/null 2>&1") & 0xff00, 0);
+  EXPECT_EQ(output_of("qpdf --show-encryption " + quoted(locked_copy)).find("File is not encrypted"),
+            std::string::npos);
+  EXPECT_NE(output_of("qpdf --password=u --show-encryption " + quoted(locked_copy)).find("R = 6"), std::string::npos);
+  if (std::system("jq --version >/dev/null 2>&1") == 0) {
+    const fs::path meta = folder / (app.recovery_keys.at(locked) + ".json");
+    EXPECT_EQ(output_of("jq -r 'keys_unsorted|join(\",\")' " + quoted(meta)),
+              "key,name,path,saved_at,encrypted,instance\n");
+    EXPECT_NE(read_all(meta).find("\"encrypted\": true"), std::string::npos) << read_all(meta);
+  }
+
+  // A refused save keeps the snapshot; a save that worked removes it.
+  app.active_tab = 0;
+  ASSERT_EQ(::chmod(five.c_str(), 0444), 0);
+  const std::string before = read_all(five);
+  EXPECT_EQ(run_cmd("file.save"), "Couldn't save " + five.string() + ": the file is read-only; save a copy with Save As");
+  EXPECT_EQ(read_all(five), before);
+  EXPECT_TRUE(fs::exists(plain_copy));
+  ASSERT_EQ(::chmod(five.c_str(), 0644), 0);
+  EXPECT_EQ(run_cmd("file.save"), "Saved five.pdf");
+  EXPECT_FALSE(fs::exists(plain_copy));
+  EXPECT_FALSE(fs::exists(folder / (fs::path(plain_copy).stem().string() + ".json")));
+}
+
 TEST_F(Commands, PagesCopiedIntoAnotherDocument) {
   if (std::system("pdftotext -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is needed";
   const fs::path two = tmp.path / "two.pdf";

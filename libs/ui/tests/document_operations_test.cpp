@@ -7,6 +7,7 @@
 #include "ui/commands/camera_page.hpp"
 #include "ui/commands/command_actions.hpp"
 #include "ui/commands/command_runner.hpp"
+#include "ui/commands/edits.hpp"
 
 namespace quill::ui {
 namespace {
@@ -98,6 +99,42 @@ TEST(DocumentOperations, QuitClosesOnlyWithoutUnsavedChanges) {
   EXPECT_TRUE(app.pending_close->quit);
   app.answer_close_prompt(CloseAnswer::Discard);
   EXPECT_TRUE(app.close_window_requested);
+}
+
+TEST(ApplyEdit, SelectionFailuresAndNotices) {
+  App app;
+  EXPECT_FALSE(editing::apply_edit(app, engine::op::RotatePages{{0}, 90}));
+  EXPECT_TRUE(app.status.text.empty());
+  App five;
+  {
+    TempFolder tmp;
+    ASSERT_EQ(run("qpdf --empty --pages " + quoted(kSample) + " " + quoted(kSample) + " " + quoted(kSample) + " " +
+                  quoted(kSample) + " " + quoted(kSample) + " -- " + quoted(tmp.path / "five.pdf")) & 0xff00,
+              0);
+    ASSERT_EQ(five.open_path((tmp.path / "five.pdf").string()), OpenOutcome::Opened);
+  }
+  ASSERT_TRUE(editing::apply_edit(five, engine::op::MovePages{{0, 1, 1, 3}, 10}));
+  EXPECT_EQ(five.tabs[0].selected_pages, (std::set<std::uint32_t>{2, 3, 4}));
+  EXPECT_EQ(five.tabs[0].current_page, 2u);
+  ASSERT_TRUE(editing::apply_edit(five, engine::op::InsertBlankPage{9}));
+  EXPECT_EQ(five.tabs[0].selected_pages, (std::set<std::uint32_t>{5}));
+  ASSERT_TRUE(editing::apply_edit(five, engine::op::DeletePages{{5}}));
+  EXPECT_TRUE(five.tabs[0].selected_pages.empty());
+
+  // A move of objects that fails gets the friendlier text.
+  engine::op::MoveObjects move{{{0, engine::ObjectRef{9999, 0}}, {0, engine::ObjectRef{9998, 0}}}, 0, 5, 5};
+  EXPECT_FALSE(editing::apply_edit(five, move));
+  EXPECT_TRUE(five.status.text.starts_with("Move objects failed: ")) << five.status.text;
+
+  // A character the fonts can't draw: the first one is named.
+  annot::CommentSpec box;
+  box.page = 0;
+  box.kind = annot::kinds::TextBox{12, annot::Box{100, 100, 300, 200}};
+  box.contents = "x\U0001F600\u00E9";
+  if (editing::apply_edit(five, engine::op::AddComment{box}) && !five.active_document()->undrawn_characters.empty()) {
+    EXPECT_NE(five.status.text.find("(U+1F600)"), std::string::npos) << five.status.text;
+  }
+  EXPECT_TRUE(five.tabs[0].selected_comment);
 }
 
 TEST(TabPageState, SelectPagesAndThumbnailRequests) {

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
+#include <engine/edit_label.hpp>
 #include <engine/edit_op.hpp>
 
 namespace quill::ui {
@@ -13,9 +15,13 @@ class App;
 
 namespace quill::ui::editing {
 
-// Applies the edit to the document and refreshes the tabs that show it;
-// "{label} failed: {e}" on failure. True when the edit was applied.
+// Applies the edit to the active tab's document (false without one) or to
+// the given document, refreshes the tabs that show it and selects what the
+// edit produced; "{label} failed: {e}" on failure. True when applied.
+bool apply_edit(App& app, engine::EditOp op);
 bool apply_edit(App& app, std::uint64_t document_id, engine::EditOp op);
+// The display text of a history label.
+std::string label_text(const engine::EditLabel& label);
 // Undoes or redoes the active tab's newest step: "Undid {label}" or
 // "Redid {label}", and the whole tab starts again from the document.
 bool undo(App& app);
