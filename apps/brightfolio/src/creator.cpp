@@ -1,5 +1,6 @@
 #include "creator.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -7,6 +8,8 @@
 #include "platform/folders.hpp"
 #include "platform/log.hpp"
 #include "ui/chrome/commands.hpp"
+#include "ui/control/executor.hpp"
+#include "ui/control/server.hpp"
 #include "ui/files/atomic_write.hpp"
 #include "ui/portable.hpp"
 #include "ui/settings/settings_json.hpp"
@@ -18,9 +21,30 @@ namespace log = platform::log;
 
 namespace {
 constexpr std::string_view kTarget = "brightfolio";
-// The control listener (automation channel) is not part of this program yet;
-// a control file must not name a listener that isn't there.
-constexpr std::string_view kNoControlListener = "the automation control channel is not available in this version";
+
+// Others who can write the folder can swap the file under a reader.
+void warn_about_folder(const fs::path& path) {
+  fs::path folder = path.parent_path();
+  if (folder.empty()) folder = ".";
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0) return;
+  const bool shared_writable = (info.st_mode & (S_IWGRP | S_IWOTH)) && !(info.st_mode & S_ISVTX);
+  if (shared_writable || info.st_uid != ::geteuid())
+    log::warn(kTarget, "the folder of the control file {} can be changed by other users", path.string());
+}
+
+// The listener, then the control file; the control state goes to the record.
+std::optional<std::string> start_control_channel(ui::App& app, const std::string& path, ui::shell::RepaintRef repaint) {
+  auto installed = ui::control::install(std::move(repaint));
+  auto endpoint = ui::control::start_listener(installed.link);
+  if (!endpoint) return endpoint.error();
+  warn_about_folder(path);
+  if (auto error = write_control_file(path, control_file_text(::getpid(), endpoint->port, endpoint->token)))
+    return error;
+  app.control = std::move(installed.state);
+  log::info(kTarget, "UI control channel on 127.0.0.1:{} (connection details in {})", endpoint->port, path);
+  return std::nullopt;
+}
 }  // namespace
 
 std::string renderer_line(const ui::shell::RendererInfo& renderer) {
@@ -86,9 +110,11 @@ std::expected<std::unique_ptr<ui::shell::Application>, std::string> app_creator(
   }
   // 7. The control file.
   if (args.control_file) {
-    std::string message = control_file_failure(*args.control_file, std::string(kNoControlListener));
-    log::error(kTarget, "{}", message);
-    return std::unexpected(message);
+    if (auto error = start_control_channel(*app, *args.control_file, context.repaint)) {
+      std::string message = control_file_failure(*args.control_file, *error);
+      log::error(kTarget, "{}", message);
+      return std::unexpected(message);
+    }
   }
   // 8. Crash recovery: claim our lock, offer what ended processes left.
   if (auto folder = ui::recovery::recovery_folder()) {

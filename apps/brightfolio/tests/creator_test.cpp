@@ -1,6 +1,7 @@
 #include "creator.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,15 +74,43 @@ TEST(Creator, ControlFileIsPrivateAndReplacedWhole) {
             "~/.brightfolio-control.json");
 }
 
-TEST(Creator, CreatorReportsAndFailsOnAControlFile) {
+TEST(Creator, ControlFileThatCantBeWrittenStopsTheStart) {
+  TempFolder tmp;
   ui::shell::HeadlessShell shell(800, 600);
   StartupArgs args;
-  args.control_file = "/tmp/c/ctl.json";
+  const std::string path = (tmp.path / "missing" / "ctl.json").string();
+  args.control_file = path;
   auto reached = args.creator_reached;
   auto started = shell.start([args](ui::shell::CreationContext& c) { return app_creator(args, c); });
   ASSERT_FALSE(started);
-  EXPECT_TRUE(started.error().starts_with("--control /tmp/c/ctl.json: "));
+  EXPECT_EQ(started.error(), control_file_failure(path, "No such file or directory"));
   EXPECT_TRUE(*reached);
+  EXPECT_FALSE(fs::exists(tmp.path / "missing"));
+}
+
+TEST(Creator, ControlChannelPublishesItsEndpoint) {
+  TempFolder tmp;
+  ui::shell::HeadlessShell shell(800, 600);
+  StartupArgs args;
+  args.control_file = (tmp.path / "ctl.json").string();
+  ASSERT_TRUE(shell.start([args](ui::shell::CreationContext& c) { return app_creator(args, c); }));
+  const std::string text = read_text(tmp.path / "ctl.json");
+  auto json = nlohmann::json::parse(text);
+  EXPECT_EQ(json["pid"].get<long>(), static_cast<long>(::getpid()));
+  EXPECT_GT(json["port"].get<unsigned>(), 0u);
+  EXPECT_EQ(json["token"].get<std::string>().size(), 32u);
+  EXPECT_NE(text.back(), '\n');
+  struct stat st {};
+  ASSERT_EQ(::stat((tmp.path / "ctl.json").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_TRUE(static_cast<ui::App&>(shell.app()).control);
+}
+
+TEST(Creator, NoControlChannelUnlessAsked) {
+  ui::shell::HeadlessShell shell(800, 600);
+  StartupArgs args;
+  ASSERT_TRUE(shell.start([args](ui::shell::CreationContext& c) { return app_creator(args, c); }));
+  EXPECT_FALSE(static_cast<ui::App&>(shell.app()).control);
 }
 
 TEST(Creator, SoftwareAdapterStatusAndHandOff) {

@@ -139,13 +139,13 @@ grep -q "^windows2=2$" "$tmp/single.txt" || fail "--new-window gave no second wi
 grep -q "INFO  \[main\] brightfolio: a later launch asked to open /tmp/a.pdf" "$tmp/a.err" \
   || fail "the running window did not take the handed-over file"
 
-# A control file that can't be served ends the start before any window, with the error.
+# A control file that can't be written ends the start before any window, with the error.
 timeout 20 xvfb-run -a "$exe" --control "$tmp/c/ctl.json" >/dev/null 2>"$tmp/err.txt"
 code=$?
 [[ $code == 1 ]] || fail "--control exited with $code"
 grep -q "^Error: --control $tmp/c/ctl.json: .*Use a control file in a folder only you can write, such as ~/.brightfolio-control.json$" \
   "$tmp/err.txt" || fail "no control-file error: $(cat "$tmp/err.txt")"
-[[ ! -e "$tmp/c/ctl.json" ]] || fail "a control file was written without a listener"
+[[ ! -e "$tmp/c/ctl.json" ]] || fail "a control file appeared in a missing folder"
 
 # Files become tabs: from the command line before the first frame, then from a
 # later launch through the open worker; a file already shown is not opened again.

@@ -8,6 +8,7 @@
 #include "ui/tabs/open_prompts.hpp"
 #include "ui/theme/visuals.hpp"
 #include "ui/canvas/render_exchange.hpp"
+#include "ui/control/executor.hpp"
 #include "ui/view/document_view.hpp"
 #include "ui/settings/settings_json.hpp"
 #include "ui/shell/storage.hpp"
@@ -157,6 +158,7 @@ void App::logic(shell::FrameContext& frame) {
   drain_open_requests(frame);
   // 10. script results of the active tab's document
   // 11. the automation control channel
+  control::serve(*this, frame);
   // 12. quitting, the close request, recovery snapshots and the file watch
   if (std::exchange(close_window_requested, false) && frame.window) glfwSetWindowShouldClose(frame.window, GLFW_TRUE);
   chrome::sync_window_full_screen(*this, frame.window);
@@ -173,6 +175,7 @@ void App::logic(shell::FrameContext& frame) {
 
 void App::ui(shell::FrameContext& frame) {
   frame_input = frame.input;
+  if (control) control::begin_output();
   if (ImGui::BeginMainMenuBar()) {
     chrome::menu_bar(*this, theme::palette().colors[8]);
     ImGui::EndMainMenuBar();
@@ -217,6 +220,7 @@ void App::ui(shell::FrameContext& frame) {
     ImGui::TextUnformatted(status.text.c_str());
   }
   ImGui::End();
+  if (control) control::output_hook(*this);
 }
 
 void App::save(shell::Storage& storage) {
@@ -224,6 +228,6 @@ void App::save(shell::Storage& storage) {
   storage.set(std::string(settings::kStorageKey), Settings::write_json(*this));
 }
 
-void App::raw_input_hook(shell::InputLog&) {}
+void App::raw_input_hook(shell::InputLog& input) { control::input_hook(*this, input, repaint_handle); }
 
 }  // namespace quill::ui

@@ -37,6 +37,10 @@
 #include "ui/shell/application.hpp"
 #include "ui/view/view_host.hpp"
 
+namespace quill::ui::control {
+struct ControlState;
+}
+
 namespace quill::ui {
 
 enum class Theme : std::uint8_t { System, Light, Dark };
@@ -315,6 +319,8 @@ class App final : public shell::Application {
   std::function<void(App&, const std::string&)> command_handler;
   // Where copied text goes; the GUI framework's clipboard when not set.
   std::function<void(const std::string&)> clipboard_writer;
+  // The automation control channel; none unless the program was asked for it.
+  std::unique_ptr<control::ControlState> control;
 
   // Moves the tab at `from` to `to`; the active tab follows its id.
   void move_tab(std::size_t from, std::size_t to);

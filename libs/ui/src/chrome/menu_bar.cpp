@@ -10,6 +10,7 @@
 #include "ui/chrome/theme_menu.hpp"
 #include "ui/chrome/view_strip.hpp"
 #include "ui/chrome/zoom_menu.hpp"
+#include "ui/control/widget_tree.hpp"
 #include "ui/gfx/colors.hpp"
 #include "ui/i18n/text.hpp"
 #include "ui/theme/shadows.hpp"
@@ -20,7 +21,16 @@ namespace quill::ui::chrome {
 namespace {
 
 bool menu_item(const std::string& label, const std::string& shortcut, bool enabled = true) {
-  return ImGui::MenuItem(label.c_str(), shortcut.empty() ? nullptr : shortcut.c_str(), false, enabled);
+  const bool chosen = ImGui::MenuItem(label.c_str(), shortcut.empty() ? nullptr : shortcut.c_str(), false, enabled);
+  control::widget_tree::record_last_item("MenuItem", label, {.disabled = !enabled});
+  return chosen;
+}
+
+// A menu of the bar or a submenu, announced to the widget tree before it
+// opens: inside, the opened menu's window is the current one.
+bool begin_menu(const std::string& label, bool enabled = true) {
+  control::widget_tree::record(ImGui::GetID(label.c_str()), "Menu", label, std::nullopt, {.disabled = !enabled});
+  return ImGui::BeginMenu(label.c_str(), enabled);
 }
 
 void section_label(std::string_view text, theme::Rgba8 colour) {
@@ -68,7 +78,7 @@ void command_menu(App& app, std::string_view menu) {
   for (const MenuItemModel& item : command_menu_items(app, menu)) {
     ImGui::PushID(item.id.c_str());
     if (item.submenu) {
-      if (ImGui::BeginMenu(item.label.c_str(), item.enabled)) {
+      if (begin_menu(item.label, item.enabled)) {
         recent_files_menu(app);
         ImGui::EndMenu();
       }
@@ -130,11 +140,11 @@ void view_menu(App& app, theme::Rgba8 section_colour) {
     ImGui::Separator();
   }
   command_menu(app, "View");
-  if (ImGui::BeginMenu(i18n::tr("Display theme").c_str())) {
+  if (begin_menu(i18n::tr("Display theme"))) {
     theme_menu(app);
     ImGui::EndMenu();
   }
-  if (ImGui::BeginMenu(i18n::tr("Side panels").c_str())) {
+  if (begin_menu(i18n::tr("Side panels"))) {
     side_panel_menu(app);
     ImGui::EndMenu();
   }
@@ -142,7 +152,7 @@ void view_menu(App& app, theme::Rgba8 section_colour) {
 
 void menu_bar(App& app, theme::Rgba8 section_colour) {
   for (std::string_view menu : {"File", "Edit", "Pages", "View", "Help"}) {
-    if (!ImGui::BeginMenu(i18n::tr(menu).c_str())) continue;
+    if (!begin_menu(i18n::tr(menu))) continue;
     theme::popup_shadow();
     if (menu == "View") view_menu(app, section_colour);
     else command_menu(app, menu);

@@ -12,6 +12,7 @@
 #include "ui/chrome/line_icons.hpp"
 #include "ui/chrome/tool_names.hpp"
 #include "ui/commands/edits.hpp"
+#include "ui/control/widget_tree.hpp"
 #include "ui/gfx/colors.hpp"
 #include "ui/i18n/text.hpp"
 #include "ui/theme/palette.hpp"
@@ -87,6 +88,7 @@ Click rail_button(const char* id, std::string_view icon, bool selected, const st
   const ImVec2 min = ImGui::GetCursorScreenPos();
   Click click;
   click.primary = ImGui::Button(label.c_str(), ImVec2(32, 32));
+  control::widget_tree::record_last_item("Button", hover, {.selected = selected});
   paint_icon(icon, min, 32, ImGui::GetColorU32(ImGuiCol_Text));
   click.secondary = ImGui::IsItemClicked(ImGuiMouseButton_Right);
   if (selected) ImGui::PopStyleColor();

@@ -14,6 +14,7 @@
 #include "ui/chrome/line_icons.hpp"
 #include "ui/chrome/view_parsers.hpp"
 #include "ui/chrome/zoom_menu.hpp"
+#include "ui/control/widget_tree.hpp"
 #include "ui/gfx/colors.hpp"
 #include "ui/i18n/text.hpp"
 #include "ui/theme/shadows.hpp"
@@ -53,6 +54,7 @@ bool icon_button(const char* id, std::string_view icon, float side, const std::s
   if (!enabled) ImGui::BeginDisabled();
   const ImVec2 min = ImGui::GetCursorScreenPos();
   const bool clicked = ImGui::Button(id, ImVec2(side, side));
+  control::widget_tree::record_last_item("Button", tooltip, {.disabled = !enabled});
   ImVec4 text = ImGui::GetStyle().Colors[ImGuiCol_Text];
   if (!enabled) text.w *= ImGui::GetStyle().DisabledAlpha;
   paint_icon(icon, min, side, ImGui::ColorConvertFloat4ToU32(text));
@@ -101,6 +103,7 @@ void zoom_field(ViewStripContext& context) {
   ImGui::PushStyleColor(ImGuiCol_Text, gfx::to_imgui(context.secondary_text_colour));
   ImGui::SetWindowFontScale(11.0f / kBodyFontSize);
   ImGui::InputText("##zoom", buffer.data(), buffer.size(), ImGuiInputTextFlags_AutoSelectAll);
+  control::widget_tree::record_last_item("TextInput", "Zoom", {.value = std::string(buffer.data())});
   ImGui::SetWindowFontScale(1);
   ImGui::PopStyleColor();
   ImGui::PopStyleVar();
@@ -142,6 +145,7 @@ void page_field(ViewStripContext& context) {
   bool select_all = has_focus && refresh;
   ImGui::InputText("##page", buffer.data(), buffer.size(), ImGuiInputTextFlags_CallbackAlways, select_all_on_refresh,
                    &select_all);
+  control::widget_tree::record_last_item("TextInput", "Page", {.value = std::string(buffer.data())});
   ImGui::SetWindowFontScale(1);
   ImGui::PopStyleColor(2);
   ImGui::PopStyleVar(3);

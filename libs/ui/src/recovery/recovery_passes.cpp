@@ -12,6 +12,7 @@
 
 #include "platform/log.hpp"
 #include "ui/app.hpp"
+#include "ui/control/widget_tree.hpp"
 #include "ui/recovery/recovery_journal.hpp"
 
 namespace quill::ui {
@@ -120,8 +121,10 @@ void App::draw_recovery_prompt() {
   for (const open::RecoveryMeta& record : recovered_documents)
     ImGui::BulletText("%s%s", record.name.c_str(), record.encrypted ? " \u00b7 password-protected" : "");
   const bool recover = ImGui::Button("Recover");
+  control::widget_tree::record_last_item("Button", "Recover");
   ImGui::SameLine();
   const bool discard = ImGui::Button("Discard");
+  control::widget_tree::record_last_item("Button", "Discard");
   if (!recover && !discard) return;
   open_dialog.reset();
   auto records = std::exchange(recovered_documents, {});

@@ -5,6 +5,8 @@
 #include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
 
+#include <utility>
+
 #include "renderers.hpp"
 
 namespace quill::ui::shell {
@@ -66,7 +68,7 @@ class GlRenderer final : public WindowRenderer {
     glDeleteTextures(1, &name);
   }
 
-  std::optional<Image> read_back() override { return last_; }
+  std::optional<Image> read_back() override { return std::exchange(last_, std::nullopt); }
   void request_read_back() override { capture_next_ = true; }
 
  private:

@@ -31,3 +31,32 @@ std::expected<Image, std::string> decode_png(std::span<const std::uint8_t> bytes
 }
 
 }  // namespace quill::ui::shell
+
+namespace quill::ui::shell {
+
+std::expected<std::vector<std::uint8_t>, std::string> encode_png(const Image& image) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  png.width = static_cast<png_uint_32>(image.width);
+  png.height = static_cast<png_uint_32>(image.height);
+  png.format = PNG_FORMAT_RGBA;
+  if (image.width <= 0 || image.height <= 0 ||
+      image.rgba.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4)
+    return std::unexpected(std::string("the image has no pixels"));
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&png, nullptr, &size, 0, image.rgba.data(), 0, nullptr)) {
+    std::string message = png.message;
+    png_image_free(&png);
+    return std::unexpected(message);
+  }
+  std::vector<std::uint8_t> out(size);
+  if (!png_image_write_to_memory(&png, out.data(), &size, 0, image.rgba.data(), 0, nullptr)) {
+    std::string message = png.message;
+    png_image_free(&png);
+    return std::unexpected(message);
+  }
+  out.resize(size);
+  return out;
+}
+
+}  // namespace quill::ui::shell

@@ -320,6 +320,12 @@ std::expected<void, ShellError> run_window(const WindowOptions& options, const A
   frame.window = window;
   InputLog carry;
   InputState input_state;
+  std::vector<std::uint64_t> screenshot_tags;
+  std::vector<std::pair<std::uint64_t, Image>> screenshots;
+  frame.request_screenshot = [&](std::uint64_t tag) {
+    screenshot_tags.push_back(tag);
+    (*renderer)->request_read_back();
+  };
   auto next_save = Clock::now() + (*app)->auto_save_interval();
   auto last_frame = Clock::now();
   bool first = true;
@@ -362,9 +368,17 @@ std::expected<void, ShellError> run_window(const WindowOptions& options, const A
     last_frame = now;
 
     (*renderer)->new_frame();
+    frame.screenshots = std::exchange(screenshots, {});
     run_frame(**app, frame, state.pending, carry, input_state);
     auto clear = (*app)->clear_color();
     if (fb_w > 0 && fb_h > 0) (*renderer)->render(ImGui::GetDrawData(), clear.data());
+    if (!screenshot_tags.empty()) {
+      if (auto image = (*renderer)->read_back()) {
+        for (std::uint64_t tag : screenshot_tags) screenshots.emplace_back(tag, *image);
+        screenshot_tags.clear();
+        state.repaint->request_repaint();  // delivered in the next frame
+      }
+    }
     first = false;
     settle_frames = had_input ? 2 : std::max(0, settle_frames - 1);
   }
@@ -411,8 +425,17 @@ void HeadlessShell::frame(double delta_seconds) {
   FrameContext frame;
   frame.imgui = imgui_;
   frame.repaint = repaint_;
+  if (screenshot_source)
+    frame.request_screenshot = [this](std::uint64_t tag) { screenshot_tags_.push_back(tag); };
+  frame.screenshots = std::exchange(screenshots_, {});
   repaint_->take_deadline();
   run_frame(*app_, frame, pending_, carry_, state_);
+  if (!screenshot_tags_.empty() && screenshot_source) {
+    if (auto image = screenshot_source()) {
+      for (std::uint64_t tag : screenshot_tags_) screenshots_.emplace_back(tag, *image);
+      screenshot_tags_.clear();
+    }
+  }
 }
 
 ImDrawData* HeadlessShell::draw_data() { return ImGui::GetDrawData(); }

@@ -16,6 +16,8 @@
 #include "draw_list_frag.h"
 #include "draw_list_vert.h"
 #include "platform/log.hpp"
+#include <utility>
+
 #include "renderers.hpp"
 
 namespace quill::ui::shell {
@@ -102,7 +104,7 @@ class VulkanRenderer final : public WindowRenderer {
   }
 
   void request_read_back() override { capture_next_ = true; }
-  std::optional<Image> read_back() override { return last_; }
+  std::optional<Image> read_back() override { return std::exchange(last_, std::nullopt); }
 
  private:
   // --- set-up -------------------------------------------------------------

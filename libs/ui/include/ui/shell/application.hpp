@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ui/shell/input_log.hpp"
 #include "ui/shell/renderer.hpp"
@@ -28,6 +30,10 @@ struct FrameContext {
   InputLog* input = nullptr;
   GLFWwindow* window = nullptr;  // none when headless
   double time = 0;               // seconds, ImGui::GetTime()
+  // Screenshots: a picture of the frame being built, tagged; it arrives in
+  // `screenshots` of a later frame. Absent when nothing can be read back.
+  std::function<void(std::uint64_t tag)> request_screenshot;
+  std::vector<std::pair<std::uint64_t, Image>> screenshots;
 
   void restore_window() const;  // leave the minimised state
   void focus_window() const;

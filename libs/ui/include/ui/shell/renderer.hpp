@@ -43,7 +43,8 @@ class Renderer {
   virtual ImTextureID create_texture(int width, int height, const std::uint8_t* rgba) = 0;
   // Freed once no frame in flight uses it.
   virtual void destroy_texture(ImTextureID texture) = 0;
-  // Screenshots: the next frame drawn after a request is copied back.
+  // Screenshots: the next frame drawn after a request is copied back and
+  // handed out once.
   virtual void request_read_back() = 0;
   virtual std::optional<Image> read_back() = 0;
 };

@@ -59,6 +59,8 @@ class HeadlessShell {
   ImDrawData* draw_data();
   RepaintRef repaint() { return repaint_; }
   ImGuiContext* imgui() { return imgui_; }
+  // Tests: the picture a requested screenshot reads back (none: no screenshots).
+  std::function<std::optional<Image>()> screenshot_source;
 
  private:
   ImGuiContext* imgui_ = nullptr;
@@ -68,6 +70,8 @@ class HeadlessShell {
   InputLog pending_, carry_;
   InputState state_;
   double time_ = 0;
+  std::vector<std::uint64_t> screenshot_tags_;
+  std::vector<std::pair<std::uint64_t, Image>> screenshots_;
 };
 
 }  // namespace quill::ui::shell
