@@ -16,6 +16,8 @@
 #include <utility>
 
 #include "platform/log.hpp"
+#include "ui/i18n/catalog.hpp"
+#include "ui/i18n/system_language.hpp"
 
 namespace quill::ui {
 
@@ -23,11 +25,6 @@ namespace log = platform::log;
 
 namespace {
 
-constexpr std::string_view kLanguages[] = {"en", "ja", "zh-hans", "zh-hant", "cs", "pt-br", "de", "es", "fr",
-                                           "ru", "kk", "bg", "te", "hu", "uk", "it", "ar", "ckb",
-                                           "pl", "sl", "el", "tr", "lt", "id", "vi", "fi", "sq",
-                                           "th", "ca", "ro", "lo", "hi", "ko", "nb"};
-thread_local std::size_t t_language = 0;
 
 bool usable(const char* value) {
   if (!value) return false;
@@ -44,24 +41,25 @@ std::string default_author() {
   return "Guest";
 }
 
-std::size_t language_count() { return std::size(kLanguages); }
-std::string_view language_code(std::size_t index) { return kLanguages[index]; }
+std::size_t language_count() { return i18n::kLanguageCount; }
+std::string_view language_code(std::size_t index) { return i18n::language_table()[index].code; }
 
 std::size_t resolve_language(std::string_view code) {
-  for (std::size_t i = 0; i < std::size(kLanguages); ++i) {
-    std::string_view entry = kLanguages[i];
-    if (entry.size() != code.size()) continue;
-    bool same = std::equal(entry.begin(), entry.end(), code.begin(), [](char a, char b) {
+  for (const i18n::Language& language : i18n::language_table()) {
+    if (language.code.size() != code.size()) continue;
+    bool same = std::equal(language.code.begin(), language.code.end(), code.begin(), [](char a, char b) {
       if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
       return a == b;
     });
-    if (same) return i;
+    if (same) return language.index;
   }
   return 0;
 }
 
-void set_current_language(std::size_t index) { t_language = index < std::size(kLanguages) ? index : 0; }
-std::size_t current_language() { return t_language; }
+void set_current_language(std::size_t index) {
+  i18n::set_current_language(i18n::language_table()[index < i18n::kLanguageCount ? index : 0]);
+}
+std::size_t current_language() { return i18n::current_language().index; }
 
 App::App() : author(default_author()) {}
 
@@ -134,7 +132,7 @@ void App::logic(shell::FrameContext& frame) {
   // 3. the open dialog
   track_dialog();
   // 4. the interface language for this frame
-  set_current_language(resolve_language(language));
+  i18n::set_current_language(i18n::language_for_setting(language));
   // 5. workers wake the interface through the current handle
   repaint_handle = frame.repaint;
   if (opens.open_queue) opens.open_queue->set_repaint_handle(frame.repaint);
