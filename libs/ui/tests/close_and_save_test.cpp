@@ -61,7 +61,8 @@ TEST_F(CloseAndSave, AFailedSaveKeepsTheTab) {
   app.request_close_tab(0);
   app.answer_close_prompt(CloseAnswer::Save);
   EXPECT_EQ(app.tabs.size(), 1u);
-  EXPECT_TRUE(app.status.text.starts_with("Couldn't save: ")) << app.status.text;
+  EXPECT_TRUE(app.status.text.starts_with("Couldn't save " + (tmp.path / "gone" / "x.pdf").string() + ": "))
+      << app.status.text;
 }
 
 TEST_F(CloseAndSave, ADocumentWithoutAPathIsSavedThroughTheSaveDialog) {

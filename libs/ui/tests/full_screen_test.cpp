@@ -11,8 +11,13 @@ namespace {
 
 TEST(FullScreen, EnteringTwiceAndLeavingOnceRestoresTheFirstView) {
   App app;
+  engine::OpenDocument document;
+  document.id = 1;
+  app.session.documents.push_back(std::move(document));
   app.tabs.resize(1);
+  app.active_tab = 0;
   DocTab& tab = app.tabs[0];
+  tab.document_id = 1;
   tab.page_count = 10;
   tab.current_page = 4;
   tab.two_page = true;

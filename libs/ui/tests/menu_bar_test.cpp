@@ -111,8 +111,10 @@ TEST(MenuBar, ViewMenuWithoutADocumentAndItsItemsWithOne) {
   };
   std::vector<std::string> ran;
   app.command_handler = [&](App&, const std::string& id) { ran.push_back(id); };
-  frames.click(40, 8 + 2 * 19 + 6, draw);  // the third View command
-  EXPECT_EQ(ran, (std::vector<std::string>{"view.full_screen"}));
+  frames.click(40, 8 + 2 * 19 + 6, draw);  // the third View command needs a document
+  EXPECT_TRUE(ran.empty());
+  frames.click(40, 8 + 0 * 19 + 6, draw);  // the first one runs without
+  EXPECT_EQ(ran, (std::vector<std::string>{"view.palette"}));
 
   engine::OpenDocument document;
   document.id = 1;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "test_files.hpp"
+
 #include <string>
 #include <vector>
 
@@ -19,6 +21,11 @@ float button_y(int index) { return 8 + static_cast<float>(index) * 38 + 16; }
 struct Rail {
   Rail() {
     theme::apply_visuals(frames.context(), false);
+    // The comment and Fill & Sign tools need a document they may annotate.
+    const std::string bytes = testing::read_all(testing::kSample);
+    auto opened = engine::open_document({}, "sample.pdf", std::nullopt,
+                                        std::make_shared<const cos::Buffer>(bytes.begin(), bytes.end()), std::nullopt);
+    if (opened) (void)app.install_document(std::move(*opened), true);
     app.command_handler = [this](App& a, const std::string& id) {
       ran.push_back(id);
       dispatch_command(a, id);

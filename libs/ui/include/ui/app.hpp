@@ -24,6 +24,7 @@
 #include "ui/recovery/recovery_journal.hpp"
 #include "ui/background_work.hpp"
 #include "ui/chrome/quick_tool.hpp"
+#include "ui/commands/bookmarks.hpp"
 #include "ui/files/file_watch.hpp"
 #include "ui/open_requests.hpp"
 #include "ui/open_worker.hpp"
@@ -220,6 +221,8 @@ class App final : public shell::Application {
   std::optional<DialogState> open_dialog;
   std::string extract_file_name;  // the Extract dialog's file-name text
   std::optional<PageClipboard> page_clipboard;
+  std::optional<SelectedBookmark> selected_bookmark;
+  bool bookmarks_panel_requested = false;  // the bookmarks panel is to be shown
 
   // ---- Opening documents ----
   open::OpenState opens;
@@ -313,8 +316,9 @@ class App final : public shell::Application {
   // now and succeeded. A save over the document's own file that another
   // program changed is parked for the user's answer instead.
   bool save_then(std::uint64_t document_id, const std::string& path, bool rewrite, SaveFollowUp follow_up);
-  // Writes the document to the path; reports its own failure.
-  bool save_document(std::uint64_t document_id, const std::string& path, bool rewrite);
+  // Writes the document to the path; reports its result in the status line.
+  // Save As to another path writes a complete file unless it is signed.
+  bool save_document(std::uint64_t document_id, const std::string& path, bool save_as);
   // Closes the tab at once without unsaved changes; otherwise the
   // save-changes prompt asks first.
   void request_close_tab(std::size_t index);
@@ -393,6 +397,11 @@ class App final : public shell::Application {
   void discard_recovered_documents(std::vector<open::RecoveryMeta> records);
   // An orderly close without unsaved changes: this process's snapshots go.
   void remove_own_snapshots();
+  // The same, only when no tab has unsaved changes.
+  void drop_recovery_snapshots();
+  // Closes the window when nothing is unsaved (true); else shows the prompt
+  // about unsaved changes and closes nothing.
+  bool request_quit();
   // Per frame: the banner's reload request, the watcher's list and its reports.
   void sync_file_watch(const shell::FrameContext& frame);
   // "Recover unsaved documents?" until the dialog host draws it.

@@ -6,6 +6,7 @@
 
 #include "platform/log.hpp"
 #include "ui/chrome/theme_menu.hpp"
+#include "ui/commands/command_runner.hpp"
 #include "ui/chrome/tool_names.hpp"
 #include "ui/chrome/zoom_menu.hpp"
 #include "ui/theme/visuals.hpp"
@@ -94,10 +95,6 @@ bool run_known_command(App& app, const std::string& id) {
   return ran;
 }
 
-void dispatch_command(App& app, const std::string& id) {
-  if (run_known_command(app, id)) return;
-  platform::log::warn("brightfolio", "the command {} is not available in this build", id);
-  app.set_status(fmt::format("“{}” isn't available in this version.", id));
-}
+void dispatch_command(App& app, const std::string& id) { commands::invoke_command(app, id); }
 
 }  // namespace quill::ui::chrome

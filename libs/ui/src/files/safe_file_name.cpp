@@ -40,6 +40,8 @@ std::string safe_file_name(std::string_view name) {
     chars.push_back(replaced(c) ? U'_' : c);
   });
   while (!chars.empty() && (chars.back() == '.' || is_space(chars.back()))) chars.pop_back();
+  const auto first = std::find_if(chars.begin(), chars.end(), [](char32_t c) { return !is_space(c); });
+  chars.erase(chars.begin(), first);
   if (chars.empty()) return "attachment";
   if (reserved(std::u32string_view(chars).substr(0, chars.find(U'.')))) chars.insert(chars.begin(), U'_');
   std::string out;

@@ -104,7 +104,7 @@ void App::save_tab(std::size_t index, bool save_as) {
     return;
   }
   request_picker(pdf_save_request(*document), pickers::NoBinding{},
-                 [id](App& app, std::vector<std::string> paths) { app.save_then(id, paths.front(), false, {}); });
+                 [id, save_as](App& app, std::vector<std::string> paths) { app.save_then(id, paths.front(), save_as, {}); });
 }
 
 void App::answer_overwrite_prompt(bool save_anyway) {

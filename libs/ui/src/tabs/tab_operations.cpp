@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <filesystem>
 
 #include <organize/initial_view.hpp>
 
@@ -192,26 +193,56 @@ std::expected<void, std::string> App::install_document(engine::OpenDocument docu
   return {};
 }
 
-bool App::save_document(std::uint64_t document_id, const std::string& path, bool rewrite) {
+bool App::save_document(std::uint64_t document_id, const std::string& path, bool save_as) {
+  if (!finish_pending_edits(document_id)) return false;
+  if (flatten_fill_sign && session.find(document_id)) {
+    const std::uint64_t before = session.find(document_id)->edit_counter;
+    if (auto flattened = session.apply_edit(document_id, engine::op::FlattenFillAndSign{}); !flattened) {
+      set_status(flattened.error().message());
+      return false;
+    }
+    if (const engine::OpenDocument* document = session.find(document_id); document && document->edit_counter != before)
+      for (DocTab& tab : tabs)
+        if (tab.document_id == document_id) {
+          tab.reset_pages(document->inspection.pages);
+          break;
+        }
+  }
   engine::OpenDocument* document = session.find(document_id);
-  if (!document) return false;
+  if (!document) {
+    set_status("The document was closed before it could be saved.");
+    return false;
+  }
+  const std::string name = document->name;
+  auto failed = [&](std::string_view who, std::string_view e) {
+    set_status(fmt::format("Couldn't save {}: {}", who, e));
+    return false;
+  };
+  // A copy elsewhere is written anew, unless signatures must stay valid.
+  const bool own_path = document->path && files::same_save_target(*document->path, path);
+  const bool rewrite = save_as && !own_path && !document->is_signed();
   auto bytes = rewrite ? session.rewrite_to_bytes(document_id) : session.save_to_bytes(document_id);
-  if (!bytes) {
-    set_status(fmt::format("Couldn't save: {}", bytes.error().message()));
-    return false;
-  }
-  if (auto written = files::write_file_atomically(path, std::string_view(reinterpret_cast<const char*>((*bytes)->data()), (*bytes)->size())); !written) {
-    set_status(fmt::format("Couldn't save: {}", written.error().text));
-    return false;
-  }
-  if (auto adopted = session.adopt_written_file(document_id, *bytes, path); !adopted) {
-    set_status(fmt::format("Couldn't save: {}", adopted.error().message()));
-    return false;
-  }
+  if (!bytes) return failed(name, bytes.error().message());
+  if (auto checked = session.check_written_bytes(document_id, *bytes); !checked)
+    return failed(name, checked.error().message());
+  if (auto written = files::write_file_atomically(
+          path, std::string_view(reinterpret_cast<const char*>((*bytes)->data()), (*bytes)->size()));
+      !written)
+    return failed(path, written.error().text);
   file_watch::note_file_state(file_watch, document_id, file_stamp(path));
+  if (auto adopted = session.adopt_written_file(document_id, *bytes, path); !adopted) {
+    set_status(fmt::format("Saved, but reopening failed: {}", adopted.error().message()));
+    return false;
+  }
   forget_recovery_snapshot(document_id);
-  for (DocTab& tab : tabs)
-    if (tab.document_id == document_id) tab.changed_on_disk = false;
+  if (const engine::OpenDocument* saved = session.find(document_id))
+    for (DocTab& tab : tabs)
+      if (tab.document_id == document_id) {
+        tab.reset_pages(saved->inspection.pages);
+        tab.changed_on_disk = false;
+        break;
+      }
+  set_status(fmt::format("Saved {}", std::filesystem::path(path).filename().string()));
   return true;
 }
 

@@ -8,7 +8,7 @@
 namespace quill::ui::files {
 
 // Drops control and direction characters, turns \ / : * ? " < > | into "_",
-// removes trailing white space and dots, prefixes a reserved device name
+// removes white space at both ends and trailing dots, prefixes a reserved device name
 // with "_", and gives "attachment" when nothing is left.
 std::string safe_file_name(std::string_view name);
 

@@ -30,6 +30,8 @@ inline constexpr float kMinZoom = 0.08f;
 inline constexpr float kMaxZoom = 64.0f;
 // Where the anchor of an XYZ, FitH or FitV destination is put on screen.
 inline constexpr std::array<float, 2> kDestinationScreenOffset{70.0f, 0.0f};
+// Pages waiting for a thumbnail, at most this many at once.
+inline constexpr std::size_t kMaxThumbnailRequests = 256;
 
 enum class TabZoomKind : std::uint8_t { FitWidth = 0, FitPage = 1, FitHeight = 2, Custom = 3 };
 
@@ -101,7 +103,12 @@ struct TabAction {
 struct CameraSession {
   std::uint32_t page = 0;
   int rotation = 0;  // degrees added since it opened
-  std::uint32_t steps = 0;
+  std::uint32_t steps = 0;  // history entries the last application left
+  std::array<double, 8> corners{};  // the page's four corners in the photograph
+  std::uint8_t mode = 255;          // 255: no adjustment in progress
+  std::uint8_t option = 0;
+  std::uint8_t applied_mode = 255;
+  std::uint8_t applied_option = 0;
 };
 
 // A form field's widget: the field's full name and the widget's position in it.
@@ -148,6 +155,8 @@ struct DocTab {
   bool reveal_selected_comment = false;
   float grid_zoom = 1.0f;
   std::set<std::uint32_t> selected_pages;
+  // Pages the thumbnail views want drawn, with whether the tile is wholly visible.
+  std::map<std::uint32_t, bool> thumbnail_requests;
   std::optional<std::uint32_t> selection_anchor;
   std::optional<std::uint32_t> grid_scroll_request;
   std::optional<TextSelection> text_selection;
@@ -192,6 +201,12 @@ struct DocTab {
   void rebuild_after_reload(std::vector<render::PageGeometry> geometry);
   // The form-field widgets of the current page, in field and widget order.
   void collect_page_fields(const forms::FormModel& model);
+  // Replaces the page selection; pages past the end are ignored. The
+  // smallest selected page becomes current.
+  void select_pages(const std::vector<std::uint64_t>& pages);
+  // Notes a page for the thumbnail views; a visible one displaces a hidden one
+  // when the set is full.
+  void invalidate_page(std::uint32_t page, bool visible);
   // The selected words' text; empty without a selection or cached text.
   std::string selected_text() const;
 };
