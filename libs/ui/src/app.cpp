@@ -18,6 +18,8 @@
 #include "platform/log.hpp"
 #include "ui/i18n/catalog.hpp"
 #include "ui/i18n/system_language.hpp"
+#include "ui/gfx/display.hpp"
+#include "ui/shell/keyboard_commands.hpp"
 
 namespace quill::ui {
 
@@ -142,13 +144,16 @@ void App::logic(shell::FrameContext& frame) {
   if (context && visuals_dark != effective_dark()) {
     visuals_dark = effective_dark();
     theme::apply_visuals(context, *visuals_dark);
+    ui_zoom.restyled(ImGui::GetStyle());
   }
+  shell::apply_ui_zoom(context, shell::ui_zoom_for(ui_scale, gfx::pixels_per_point()), ui_zoom);
   // 8. dropped files
   // 9. open requests, open failures and the single-instance hand-off
   drain_open_requests(frame);
   // 10. script results of the active tab's document
   // 11. the automation control channel
   // 12. quitting, the close request, recovery snapshots and the file watch
+  quit_step(frame);
   if (std::exchange(close_window_requested, false) && frame.window) glfwSetWindowShouldClose(frame.window, GLFW_TRUE);
   chrome::sync_window_full_screen(*this, frame.window);
   run_snapshot_pass(frame);
@@ -156,6 +161,9 @@ void App::logic(shell::FrameContext& frame) {
   // 13. the update check, printers and print jobs
   drain_background_results();
   // 14. unconsumed keys to commands
+  if (frame.input)
+    shell::keyboard_commands_step(*this, *frame.input, context && ImGui::GetIO().WantTextInput,
+                                  context && ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId));
   // 15. export progress, file pickers and the next file dialog
   show_export_progress();
   drain_picks();

@@ -33,6 +33,7 @@
 #include "ui/tabs/initial_view.hpp"
 #include "ui/tabs/page_clipboard.hpp"
 #include "ui/shell/application.hpp"
+#include "ui/shell/ui_scale.hpp"
 #include "ui/view/view_host.hpp"
 
 namespace quill::ui {
@@ -153,6 +154,8 @@ class App final : public shell::Application {
   std::optional<WorkspaceMode> start_mode;
   std::string tool_group;  // empty: no tool group shown
   QuickTool quick_tool;
+  std::optional<QuickTool> held_tool;  // the tool set aside while Space holds the hand tool
+  bool space_held = false;
   std::array<std::uint8_t, 3> last_comment_tool{0, 2, 6};  // note, highlight, ink
   bool tools_expanded = false;
   bool palette_open = false;
@@ -281,8 +284,12 @@ class App final : public shell::Application {
   bool window_size_checked = false;
   bool quitting = false;
   bool quit_prompt = false;
+  int quit_prompt_focus = 2;  // 0 "Don't save", 1 "Cancel", 2 "Save"
+  // Whether any tab has unsaved changes, rewritten every frame; the process level reads it.
+  std::shared_ptr<std::atomic<bool>> unsaved_flag = std::make_shared<std::atomic<bool>>(false);
   std::optional<bool> system_dark;   // the desktop's light or dark setting, when it reports one
   std::optional<bool> visuals_dark;  // the look applied last; none before the first frame
+  shell::UiZoomState ui_zoom;
 
   // ---- Hooks (installed by the application creator) ----
   std::function<std::vector<std::string>(const shell::FrameContext&)> open_drain;
@@ -402,6 +409,10 @@ class App final : public shell::Application {
   // Closes the window when nothing is unsaved (true); else shows the prompt
   // about unsaved changes and closes nothing.
   bool request_quit();
+  // The window's close button: allowed without unsaved changes, else the quit prompt.
+  bool close_requested() override;
+  // Ctrl+Q, the quit prompt's keys and the unsaved flag, once per frame.
+  void quit_step(shell::FrameContext& frame);
   // Per frame: the banner's reload request, the watcher's list and its reports.
   void sync_file_watch(const shell::FrameContext& frame);
   // "Recover unsaved documents?" until the dialog host draws it.
