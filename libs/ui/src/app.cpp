@@ -225,6 +225,4 @@ void App::save(shell::Storage&) {
   // text under "brightfolio" comes with the settings writer.
 }
 
-void App::raw_input_hook(shell::InputLog&) {}
-
 }  // namespace quill::ui

@@ -432,6 +432,7 @@ class App final : public shell::Application {
   std::chrono::seconds auto_save_interval() const override { return std::chrono::seconds(30); }
   std::array<float, 4> clear_color() const override { return {8 / 255.0f, 8 / 255.0f, 8 / 255.0f, 180 / 255.0f}; }
   bool persist_interface_memory() const override { return true; }
+  // The wheel at the scroll-speed setting; another frame while files are dropped.
   void raw_input_hook(shell::InputLog& input) override;
 
  private:
