@@ -11,6 +11,7 @@
 #include "ui/control/executor.hpp"
 #include "ui/control/server.hpp"
 #include "ui/files/atomic_write.hpp"
+#include "ui/i18n/system_language.hpp"
 #include "ui/portable.hpp"
 #include "ui/settings/settings_json.hpp"
 
@@ -92,7 +93,8 @@ std::expected<std::unique_ptr<ui::shell::Application>, std::string> app_creator(
   auto app = std::make_unique<ui::App>();
   // Commands run by their identifiers; those without a handler yet say so.
   app->command_handler = ui::chrome::dispatch_command;
-  // 3. The measurement preference of the system comes with the system-language probe; inches stay.
+  // 3. The measurement preference of the system.
+  app->units = ui::i18n::system_prefers_metric() ? ui::Units::Millimetres : ui::Units::Inches;
   // 4. Stored settings and window state.
   if (context.storage) {
     auto settings = context.storage->get(std::string(ui::settings::kStorageKey));

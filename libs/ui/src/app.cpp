@@ -21,6 +21,10 @@
 #include <utility>
 
 #include "platform/log.hpp"
+#include "ui/i18n/catalog.hpp"
+#include "ui/i18n/system_language.hpp"
+#include "ui/gfx/display.hpp"
+#include "ui/shell/keyboard_commands.hpp"
 
 namespace quill::ui {
 
@@ -28,11 +32,6 @@ namespace log = platform::log;
 
 namespace {
 
-constexpr std::string_view kLanguages[] = {"en", "ja", "zh-hans", "zh-hant", "cs", "pt-br", "de", "es", "fr",
-                                           "ru", "kk", "bg", "te", "hu", "uk", "it", "ar", "ckb",
-                                           "pl", "sl", "el", "tr", "lt", "id", "vi", "fi", "sq",
-                                           "th", "ca", "ro", "lo", "hi", "ko", "nb"};
-thread_local std::size_t t_language = 0;
 
 bool usable(const char* value) {
   if (!value) return false;
@@ -49,24 +48,25 @@ std::string default_author() {
   return "Guest";
 }
 
-std::size_t language_count() { return std::size(kLanguages); }
-std::string_view language_code(std::size_t index) { return kLanguages[index]; }
+std::size_t language_count() { return i18n::kLanguageCount; }
+std::string_view language_code(std::size_t index) { return i18n::language_table()[index].code; }
 
 std::size_t resolve_language(std::string_view code) {
-  for (std::size_t i = 0; i < std::size(kLanguages); ++i) {
-    std::string_view entry = kLanguages[i];
-    if (entry.size() != code.size()) continue;
-    bool same = std::equal(entry.begin(), entry.end(), code.begin(), [](char a, char b) {
+  for (const i18n::Language& language : i18n::language_table()) {
+    if (language.code.size() != code.size()) continue;
+    bool same = std::equal(language.code.begin(), language.code.end(), code.begin(), [](char a, char b) {
       if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
       return a == b;
     });
-    if (same) return i;
+    if (same) return language.index;
   }
   return 0;
 }
 
-void set_current_language(std::size_t index) { t_language = index < std::size(kLanguages) ? index : 0; }
-std::size_t current_language() { return t_language; }
+void set_current_language(std::size_t index) {
+  i18n::set_current_language(i18n::language_table()[index < i18n::kLanguageCount ? index : 0]);
+}
+std::size_t current_language() { return i18n::current_language().index; }
 
 App::App() : author(default_author()) {}
 
@@ -139,7 +139,7 @@ void App::logic(shell::FrameContext& frame) {
   // 3. the open dialog
   track_dialog();
   // 4. the interface language for this frame
-  set_current_language(resolve_language(language));
+  i18n::set_current_language(i18n::language_for_setting(language));
   // 5. workers wake the interface through the current handle
   repaint_handle = frame.repaint;
   if (opens.open_queue) opens.open_queue->set_repaint_handle(frame.repaint);
@@ -150,9 +150,11 @@ void App::logic(shell::FrameContext& frame) {
   if (context && visuals_dark != effective_dark()) {
     visuals_dark = effective_dark();
     theme::apply_visuals(context, *visuals_dark);
+    ui_zoom.restyled(ImGui::GetStyle());
   }
   apply_scroll_speed(*this, scroll_speed);
   apply_animation_effects(*this, animations_on(*this));
+  shell::apply_ui_zoom(context, shell::ui_zoom_for(ui_scale, gfx::pixels_per_point()), ui_zoom);
   // 8. dropped files
   // 9. open requests, open failures and the single-instance hand-off
   drain_open_requests(frame);
@@ -160,6 +162,7 @@ void App::logic(shell::FrameContext& frame) {
   // 11. the automation control channel
   control::serve(*this, frame);
   // 12. quitting, the close request, recovery snapshots and the file watch
+  quit_step(frame);
   if (std::exchange(close_window_requested, false) && frame.window) glfwSetWindowShouldClose(frame.window, GLFW_TRUE);
   chrome::sync_window_full_screen(*this, frame.window);
   run_snapshot_pass(frame);
@@ -167,6 +170,9 @@ void App::logic(shell::FrameContext& frame) {
   // 13. the update check, printers and print jobs
   drain_background_results();
   // 14. unconsumed keys to commands
+  if (frame.input)
+    shell::keyboard_commands_step(*this, *frame.input, context && ImGui::GetIO().WantTextInput,
+                                  context && ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId));
   // 15. export progress, file pickers and the next file dialog
   show_export_progress();
   drain_picks();
@@ -214,6 +220,7 @@ void App::ui(shell::FrameContext& frame) {
   }
   ui::tabs::password_prompt(*this);
   ui::tabs::overwrite_prompt(*this);
+  ui::tabs::save_prompt(*this);
   if (open_dialog && open_dialog->kind == dialog_kind::Recovery) draw_recovery_prompt();
   if (!status.text.empty()) {
     ImGui::SetCursorPosY(ImGui::GetWindowHeight() - ImGui::GetTextLineHeightWithSpacing() - 8);
@@ -227,7 +234,5 @@ void App::save(shell::Storage& storage) {
   // The shell keeps the "window" entry in step with the window.
   storage.set(std::string(settings::kStorageKey), Settings::write_json(*this));
 }
-
-void App::raw_input_hook(shell::InputLog& input) { control::input_hook(*this, input, repaint_handle); }
 
 }  // namespace quill::ui

@@ -163,8 +163,9 @@ TEST_F(Reopen, TheCloseButtonKeepsTheSessionAndDropsSnapshotsOnlyWithoutUnsavedW
   ASSERT_FALSE(recovery::write_snapshot(app.recovery->folder, recovery::RecoveryMeta{key, "eight.pdf", {}, 1, false, {}}, "%PDF"));
   app.recovery_keys[id] = key;
   app.session.find(id)->modified = true;
-  EXPECT_TRUE(app.close_requested());
+  EXPECT_FALSE(app.close_requested());  // the quit prompt asks first
   EXPECT_TRUE(fs::exists(recovery::snapshot_path(app.recovery->folder, key)));  // unsaved work stays recoverable
+  app.abandon_quit();
   app.session.find(id)->modified = false;
   EXPECT_TRUE(app.close_requested());
   EXPECT_FALSE(fs::exists(recovery::snapshot_path(app.recovery->folder, key)));

@@ -36,7 +36,8 @@ struct PromptFrames {
       ImGui::Begin("main", nullptr, ImGuiWindowFlags_NoDecoration);
       auto password = tabs::password_prompt(app);
       auto overwrite = tabs::overwrite_prompt(app);
-      buttons = password.empty() ? overwrite : password;
+      auto save = tabs::save_prompt(app);
+      buttons = !password.empty() ? password : !overwrite.empty() ? overwrite : save;
       ImGui::End();
     });
   }
@@ -170,6 +171,44 @@ TEST_F(OverwritePrompt, SaveAsSavesElsewhereThenRunsTheFollowUp) {
   EXPECT_EQ(runs, 1);
   EXPECT_TRUE(fs::exists(other));
   EXPECT_EQ(read_all(file), before);
+}
+
+TEST(SavePrompt, LongNamesAreShortenedByCharacters) {
+  const std::string eighty(80, 'a');
+  EXPECT_EQ(tabs::shorten_document_name(eighty), eighty);
+  const std::string long_name = std::string(59, 'h') + "middle" + std::string(20, 't');
+  EXPECT_EQ(tabs::shorten_document_name(long_name), std::string(59, 'h') + "\u2026" + std::string(20, 't'));
+  std::string wide;
+  for (int i = 0; i < 80; ++i) wide += "\u00e9";  // 160 bytes, 80 characters
+  EXPECT_EQ(tabs::shorten_document_name(wide), wide);
+}
+
+TEST_F(OpenPrompts, TheCloseButtonWithUnsavedChangesAsksAndCancelKeepsEverything) {
+  const fs::path copy = tmp.path / "copy.pdf";
+  fs::copy_file(kSample, copy);
+  App app;
+  ASSERT_EQ(app.open_path(copy.string()), OpenOutcome::Opened);
+  const std::uint64_t id = app.tabs[0].document_id;
+  app.session.find(id)->modified = true;
+  PromptFrames ui;
+  EXPECT_FALSE(app.close_requested());  // the close is refused; the prompt asks
+  for (int i = 0; i < 4; ++i) ui.frame(app);
+  ASSERT_EQ(ui.buttons.size(), 3u);
+  EXPECT_EQ(ui.buttons[0].label, "Don't save");
+  EXPECT_EQ(ui.buttons[2].label, "Save");
+  ui.click(app, "Cancel");
+  EXPECT_FALSE(app.pending_close);
+  EXPECT_FALSE(app.window_closing);
+  EXPECT_EQ(app.tabs.size(), 1u);
+  EXPECT_FALSE(app.close_window_requested);
+
+  EXPECT_FALSE(app.close_requested());
+  for (int i = 0; i < 4; ++i) ui.frame(app);
+  ui.click(app, "Don't save");
+  EXPECT_TRUE(app.tabs.empty());
+  EXPECT_TRUE(app.close_window_requested);
+  EXPECT_TRUE(app.quitting);
+  EXPECT_EQ(fs::file_size(copy), fs::file_size(kSample));  // nothing was written
 }
 
 }  // namespace

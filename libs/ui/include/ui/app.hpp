@@ -35,6 +35,7 @@
 #include "ui/tabs/page_clipboard.hpp"
 #include "ui/theme/motion.hpp"
 #include "ui/shell/application.hpp"
+#include "ui/shell/ui_scale.hpp"
 #include "ui/view/view_host.hpp"
 
 namespace quill::ui::control {
@@ -170,6 +171,8 @@ class App final : public shell::Application {
   std::optional<WorkspaceMode> start_mode;
   std::string tool_group;  // empty: no tool group shown
   QuickTool quick_tool;
+  std::optional<QuickTool> held_tool;  // the tool set aside while Space holds the hand tool
+  bool space_held = false;
   std::array<std::uint8_t, 3> last_comment_tool{0, 2, 6};  // note, highlight, ink
   bool tools_expanded = false;
   bool palette_open = false;
@@ -307,8 +310,12 @@ class App final : public shell::Application {
   bool window_size_checked = false;
   bool quitting = false;
   bool quit_prompt = false;
+  int quit_prompt_focus = 2;  // 0 "Don't save", 1 "Cancel", 2 "Save"
+  // Whether any tab has unsaved changes, rewritten every frame; the process level reads it.
+  std::shared_ptr<std::atomic<bool>> unsaved_flag = std::make_shared<std::atomic<bool>>(false);
   std::optional<bool> system_dark;   // the desktop's light or dark setting, when it reports one
   std::optional<bool> visuals_dark;  // the look applied last; none before the first frame
+  shell::UiZoomState ui_zoom;
 
   // ---- Hooks (installed by the application creator) ----
   std::function<std::vector<std::string>(const shell::FrameContext&)> open_drain;
@@ -439,6 +446,18 @@ class App final : public shell::Application {
   // Closes the window when nothing is unsaved (true); else shows the prompt
   // about unsaved changes and closes nothing.
   bool request_quit();
+  // The window's close button: allowed without unsaved changes, else the quit
+  // prompt. The open tabs' session is noted first, for the last save.
+  bool close_requested() override;
+  // Whether any tab has unsaved changes.
+  bool has_unsaved_tabs() const;
+  // A quit begins: the open tabs are noted for the last session, before the
+  // quit closes them one by one.
+  void begin_closing_session();
+  // The quit prompt's Cancel: nothing closes, and the noted session is dropped.
+  void abandon_quit();
+  // Ctrl+Q, the quit prompt's keys and the unsaved flag, once per frame.
+  void quit_step(shell::FrameContext& frame);
   // Per frame: the banner's reload request, the watcher's list and its reports.
   void sync_file_watch(const shell::FrameContext& frame);
   // Replaces the tab's document by the new bytes of its file, keeping the
@@ -461,10 +480,8 @@ class App final : public shell::Application {
   std::chrono::seconds auto_save_interval() const override { return std::chrono::seconds(30); }
   std::array<float, 4> clear_color() const override { return {8 / 255.0f, 8 / 255.0f, 8 / 255.0f, 180 / 255.0f}; }
   bool persist_interface_memory() const override { return true; }
+  // The wheel at the scroll-speed setting; another frame while files are dropped.
   void raw_input_hook(shell::InputLog& input) override;
-  // The window's close button: the open tabs' session is kept for the last
-  // save, and without unsaved changes this process's snapshots go.
-  bool close_requested() override;
 
  private:
   void repair_collapsed_window(const shell::FrameContext& frame);

@@ -14,6 +14,7 @@
 #include "ui/chrome/stamp_lookup.hpp"
 #include "ui/chrome/tool_names.hpp"
 #include "ui/chrome/view_parsers.hpp"
+#include "ui/shell/ui_scale.hpp"
 #include "ui/view/zoom.hpp"
 
 namespace quill::ui {
@@ -486,22 +487,9 @@ Result App::apply_option(std::string_view name, std::string_view value) {
     return {};
   }
   if (name == "ui-scale") {
-    const std::string_view t = trim(value);
-    if (t.size() == 4 && equals_ignoring_ascii_case(t, "auto")) {
-      ui_scale.reset();
-      return {};
-    }
-    std::string_view number = t;
-    while (!number.empty() && number.back() == '%') number.remove_suffix(1);
-    number = trim(number);
-    float percent = 0;
-    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), percent);
-    if (number.empty() || ec != std::errc() || end != number.data() + number.size())
-      return std::unexpected(fmt::format("ui-scale must be auto or a percentage, not {}", t));
-    const float factor = percent / 100.0f;
-    if (!std::isfinite(factor) || factor < 0.5f || factor > 3.0f)
-      return std::unexpected("ui-scale must be between 50% and 300%");
-    ui_scale = factor;
+    auto parsed = shell::UiScale::parse(value);
+    if (!parsed) return std::unexpected(parsed.error());
+    ui_scale = parsed->factor;
     return {};
   }
   if (name == "page-gaps" || name == "continuous") {

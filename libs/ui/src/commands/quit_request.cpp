@@ -4,22 +4,19 @@
 
 namespace quill::ui {
 
-namespace {
-
-bool anything_unsaved(const App& app) {
-  for (std::size_t i = 0; i < app.tabs.size(); ++i)
-    if (app.tab_has_unsaved_changes(i)) return true;
+bool App::has_unsaved_tabs() const {
+  for (std::size_t i = 0; i < tabs.size(); ++i)
+    if (tab_has_unsaved_changes(i)) return true;
   return false;
 }
 
-}  // namespace
-
 void App::drop_recovery_snapshots() {
-  if (!anything_unsaved(*this)) remove_own_snapshots();
+  if (!has_unsaved_tabs()) remove_own_snapshots();
 }
 
 bool App::request_quit() {
-  if (!anything_unsaved(*this)) {
+  begin_closing_session();
+  if (!has_unsaved_tabs()) {
     drop_recovery_snapshots();
     quitting = true;
     close_window_requested = true;
@@ -30,6 +27,13 @@ bool App::request_quit() {
   pending_close = PendingClose{std::nullopt, true};
   if (repaint_handle) repaint_handle->request_repaint();
   return false;
+}
+
+void App::abandon_quit() {
+  pending_close.reset();
+  quit_prompt = false;
+  window_closing = false;
+  closing_session.reset();
 }
 
 }  // namespace quill::ui

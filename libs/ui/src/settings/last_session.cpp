@@ -47,15 +47,10 @@ SessionFiles App::last_session_record() const {
   return record;
 }
 
-bool App::close_requested() {
+void App::begin_closing_session() {
   // The tabs may be gone by the time of the last save.
   closing_session = last_session_record();
   window_closing = true;
-  bool unsaved = false;
-  for (std::size_t i = 0; i < tabs.size() && !unsaved; ++i) unsaved = tab_has_unsaved_changes(i);
-  // Unsaved work keeps its snapshots: the next start offers them.
-  if (!unsaved) remove_own_snapshots();
-  return true;
 }
 
 void App::reopen_last_session_files(const std::vector<std::string>& command_line_paths) {

@@ -9,6 +9,8 @@
 #include <imgui_stdlib.h>
 
 #include "ui/app.hpp"
+#include "ui/gfx/colors.hpp"
+#include "ui/theme/palette.hpp"
 #include "ui/i18n/text.hpp"
 #include "ui/theme/shadows.hpp"
 #include "ui/theme/text_styles.hpp"
@@ -19,6 +21,9 @@ namespace {
 
 constexpr const char* kPasswordTitle = "Password required";
 constexpr const char* kOverwriteTitle = "Save over the changed file?";
+constexpr const char* kSavePromptId = "save_prompt";
+constexpr float kSavePromptWidth = 420;
+constexpr std::size_t kShownNameChars = 80;
 constexpr float kPromptWidth = 360;
 constexpr std::size_t kPasswordRoom = 256;
 
@@ -78,17 +83,17 @@ void settle(App& app) {
 }
 
 // Opens the modal once, centred, and begins it; false when it isn't showing.
-bool begin_prompt(const char* title) {
+bool begin_prompt(const char* title, const std::string* shown_title = nullptr, float width = kPromptWidth) {
   if (!ImGui::IsPopupOpen(title)) ImGui::OpenPopup(title);
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowSize(ImVec2(kPromptWidth, 0));
+  ImGui::SetNextWindowSize(ImVec2(width, 0));
   if (!ImGui::BeginPopupModal(title, nullptr,
                               ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoTitleBar))
     return false;
   theme::window_shadow(ImGui::GetWindowPos(), ImGui::GetWindowSize());
   ImGui::PushFont(theme::text_style_font(theme::TextStyle::Heading));
-  ImGui::TextUnformatted(i18n::tr(title).c_str());
+  ImGui::TextUnformatted(shown_title ? shown_title->c_str() : i18n::tr(title).c_str());
   ImGui::PopFont();
   return true;
 }
@@ -160,6 +165,55 @@ std::vector<DrawnButton> overwrite_prompt(App& app) {
   if (anyway) app.answer_overwrite_prompt(true);
   else if (save_as) app.answer_overwrite_save_as();
   else if (cancel) app.answer_overwrite_prompt(false);
+  return drawn;
+}
+
+std::string shorten_document_name(const std::string& name) {
+  // Characters, not bytes: a UTF-8 lead byte starts each one.
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < name.size(); ++i)
+    if ((static_cast<unsigned char>(name[i]) & 0xC0) != 0x80) starts.push_back(i);
+  if (starts.size() <= kShownNameChars) return name;
+  const std::size_t head_end = starts[59], tail_start = starts[starts.size() - 20];
+  return name.substr(0, head_end) + "\u2026" + name.substr(tail_start);
+}
+
+std::vector<DrawnButton> save_prompt(App& app) {
+  std::vector<DrawnButton> drawn;
+  // The document asked about: the pending close's own, or for a quit the
+  // first tab, in tab order, with unsaved changes.
+  std::optional<std::uint64_t> id;
+  if (app.pending_close) {
+    id = app.pending_close->document_id;
+    for (std::size_t i = 0; i < app.tabs.size() && !id; ++i)
+      if (app.tab_has_unsaved_changes(i)) id = app.tabs[i].document_id;
+  }
+  const engine::OpenDocument* document = id ? app.session.find(*id) : nullptr;
+  if (!document || app.password_prompt || app.pending_overwrite) {
+    close_stale(kSavePromptId);
+    return drawn;
+  }
+  const std::string shown = shorten_document_name(document->name);
+  const std::string title =
+      fmt::format(fmt::runtime(i18n::tr("Save changes to \u201c{}\u201d before closing?")), shown);
+  if (!begin_prompt(kSavePromptId, &title, kSavePromptWidth)) return drawn;
+  settle(app);
+  if (shown != document->name && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", document->name.c_str());
+  ImGui::Dummy(ImVec2(0, 6));
+  ImGui::PushStyleColor(ImGuiCol_Text, gfx::to_imgui(theme::palette().colors[8]));
+  ImGui::TextWrapped("%s", i18n::tr("Your changes will be lost if you don't save them.").c_str());
+  ImGui::PopStyleColor();
+  ImGui::Dummy(ImVec2(0, 14));
+  const bool dont_save = button(drawn, i18n::tr("Don't save"));
+  ImGui::SameLine(0, 24);
+  const bool cancel = button(drawn, i18n::tr("Cancel")) || escape_pressed();
+  ImGui::SameLine();
+  const bool save = button(drawn, i18n::tr("Save"));
+  if (dont_save || cancel || save) ImGui::CloseCurrentPopup();
+  ImGui::EndPopup();
+  if (dont_save) app.answer_close_prompt(CloseAnswer::Discard);
+  else if (save) app.answer_close_prompt(CloseAnswer::Save);
+  else if (cancel) app.abandon_quit();
   return drawn;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The two small modal prompts that opening and saving raise: the password of
-// a protected document, and "Save over the changed file?". Each is drawn
+// The small modal prompts that opening, saving and closing raise: the
+// password of a protected document, "Save over the changed file?" and
+// "Save changes to … before closing?". Each is drawn
 // while its state is set in the application record and answers through the
 // record's own operations. Interface thread only.
 
@@ -30,5 +31,13 @@ std::vector<DrawnButton> password_prompt(App& app);
 // "Save over the changed file?": Save anyway, Save as… or Cancel (which, like
 // Escape, drops the parked save with its follow-up unrun).
 std::vector<DrawnButton> overwrite_prompt(App& app);
+
+// A document name as the save prompt shows it: whole up to 80 characters,
+// else its first 59, "…" and its last 20.
+std::string shorten_document_name(const std::string& name);
+
+// "Save changes to “{name}” before closing?" while a tab close or a quit
+// waits on unsaved changes: Don't save, Cancel (or Escape) and Save.
+std::vector<DrawnButton> save_prompt(App& app);
 
 }  // namespace quill::ui::tabs
