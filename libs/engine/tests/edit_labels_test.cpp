@@ -6,7 +6,7 @@
 #include <set>
 #include <utility>
 
-#include "edit_cycle_steps.hpp"
+#include "edits/edit_cycle_steps.hpp"
 
 namespace quill::engine {
 namespace {

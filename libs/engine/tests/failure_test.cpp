@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "engine_fixture.hpp"
-#include "failure_guard.hpp"
+#include "support/failure_guard.hpp"
 
 namespace quill::engine {
 namespace {

@@ -6,7 +6,7 @@
 #include "engine/open_document.hpp"
 #include "engine/session.hpp"
 #include "engine_fixture.hpp"
-#include "open_steps.hpp"
+#include "open/open_steps.hpp"
 
 namespace quill::engine {
 namespace {

@@ -6,8 +6,8 @@
 #include <jpeglib.h>
 #include <png.h>
 
-#include "picture_codecs.hpp"
 #include "picture_files.hpp"
+#include "pictures/picture_codecs.hpp"
 
 namespace quill::engine {
 namespace {

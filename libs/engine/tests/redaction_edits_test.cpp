@@ -6,7 +6,7 @@
 #include <measure/page_list.hpp>
 #include <redact/marks.hpp>
 
-#include "edit_cycle_steps.hpp"
+#include "edits/edit_cycle_steps.hpp"
 #include "engine/document_loading.hpp"
 #include "engine/session.hpp"
 #include "engine_fixture.hpp"

@@ -9,7 +9,7 @@
 
 #include "engine/document_loading.hpp"
 #include "engine/limits.hpp"
-#include "open_steps.hpp"
+#include "open/open_steps.hpp"
 
 namespace quill::engine {
 

@@ -6,7 +6,7 @@
 #include <redact/marks.hpp>
 #include <render/pdf_handle.hpp>
 
-#include "edit_cycle_steps.hpp"
+#include "edits/edit_cycle_steps.hpp"
 #include "engine/document_loading.hpp"
 
 namespace quill::engine {

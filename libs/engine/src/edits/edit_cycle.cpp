@@ -2,13 +2,13 @@
 
 #include <crypt/security_handler.hpp>
 
-#include "edit_cycle_steps.hpp"
+#include "edits/edit_cycle_steps.hpp"
 #include "engine/dispatch.hpp"
 #include "engine/edit_labels.hpp"
 #include "engine/edit_rules.hpp"
 #include "engine/limits.hpp"
 #include "engine/session.hpp"
-#include "failure_guard.hpp"
+#include "support/failure_guard.hpp"
 
 namespace quill::engine {
 

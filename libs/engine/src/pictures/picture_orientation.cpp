@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "picture_codecs.hpp"
+#include "pictures/picture_codecs.hpp"
 
 namespace quill::engine::picture {
 

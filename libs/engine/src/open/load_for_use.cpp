@@ -5,7 +5,7 @@
 #include <crypt/security_handler.hpp>
 
 #include "engine/document_loading.hpp"
-#include "failure_guard.hpp"
+#include "support/failure_guard.hpp"
 
 namespace quill::engine {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "failure_guard.hpp"
+#include "support/failure_guard.hpp"
 
 namespace quill::engine {
 

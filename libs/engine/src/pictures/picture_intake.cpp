@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include "engine/limits.hpp"
-#include "failure_guard.hpp"
-#include "picture_codecs.hpp"
+#include "pictures/picture_codecs.hpp"
+#include "support/failure_guard.hpp"
 
 namespace quill::engine {
 

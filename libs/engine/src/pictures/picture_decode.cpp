@@ -9,7 +9,7 @@
 #include <jerror.h>
 
 #include "engine/limits.hpp"
-#include "picture_codecs.hpp"
+#include "pictures/picture_codecs.hpp"
 
 namespace quill::engine::picture {
 

@@ -3,8 +3,8 @@
 #include <sign/verify_signatures.hpp>
 
 #include "engine/open_document.hpp"
-#include "failure_guard.hpp"
-#include "open_steps.hpp"
+#include "open/open_steps.hpp"
+#include "support/failure_guard.hpp"
 
 namespace quill::engine {
 

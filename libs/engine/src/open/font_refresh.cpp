@@ -1,7 +1,7 @@
 #include <render/inspect_document.hpp>
 
 #include "engine/session.hpp"
-#include "failure_guard.hpp"
+#include "support/failure_guard.hpp"
 
 namespace quill::engine {
 

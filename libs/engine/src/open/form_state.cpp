@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include "open_steps.hpp"
+#include "open/open_steps.hpp"
 
 namespace quill::engine {
 

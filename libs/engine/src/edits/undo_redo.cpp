@@ -1,5 +1,5 @@
 #include "engine/session.hpp"
-#include "failure_guard.hpp"
+#include "support/failure_guard.hpp"
 
 namespace quill::engine {
 

@@ -2,7 +2,7 @@
 
 #include <variant>
 
-#include "picture_codecs.hpp"
+#include "pictures/picture_codecs.hpp"
 
 namespace quill::engine {
 

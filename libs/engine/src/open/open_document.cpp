@@ -11,8 +11,8 @@
 
 #include "engine/layer_visibility.hpp"
 #include "engine/limits.hpp"
-#include "failure_guard.hpp"
-#include "open_steps.hpp"
+#include "open/open_steps.hpp"
+#include "support/failure_guard.hpp"
 
 namespace quill::engine {
 

@@ -6,7 +6,7 @@
 #include "engine/edit_op.hpp"
 #include "engine/layer_visibility.hpp"
 #include "engine/open_document.hpp"
-#include "open_steps.hpp"
+#include "open/open_steps.hpp"
 
 namespace quill::engine {
 

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "engine/limits.hpp"
-#include "picture_codecs.hpp"
+#include "pictures/picture_codecs.hpp"
 
 namespace quill::engine::picture {
 

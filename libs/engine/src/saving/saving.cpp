@@ -4,7 +4,7 @@
 #include <render/edit_check.hpp>
 
 #include "engine/session.hpp"
-#include "failure_guard.hpp"
+#include "support/failure_guard.hpp"
 
 namespace quill::engine {
 

@@ -5,7 +5,7 @@
 #include <forms/form_model.hpp>
 #include <unordered_map>
 
-#include "edit_cycle_steps.hpp"
+#include "edits/edit_cycle_steps.hpp"
 
 namespace quill::engine {
 

@@ -6,8 +6,8 @@
 #include <render/inspect_document.hpp>
 #include <sign/signature_fields.hpp>
 
-#include "failure_guard.hpp"
-#include "open_steps.hpp"
+#include "open/open_steps.hpp"
+#include "support/failure_guard.hpp"
 
 namespace quill::engine {
 

@@ -8,7 +8,7 @@
 #include "engine/load_for_use.hpp"
 #include "engine/new_document.hpp"
 #include "engine/session.hpp"
-#include "failure_guard.hpp"
+#include "support/failure_guard.hpp"
 
 namespace quill::engine {
 

@@ -2,7 +2,7 @@
 
 #include "engine/metadata.hpp"
 
-#include "open_steps.hpp"
+#include "open/open_steps.hpp"
 
 namespace quill::engine {
 

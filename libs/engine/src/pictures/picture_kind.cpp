@@ -1,7 +1,7 @@
 #include <array>
 #include <string_view>
 
-#include "picture_codecs.hpp"
+#include "pictures/picture_codecs.hpp"
 
 namespace quill::engine::picture {
 

@@ -1,6 +1,6 @@
 #include "engine/render_setup.hpp"
 #include "engine/session.hpp"
-#include "failure_guard.hpp"
+#include "support/failure_guard.hpp"
 
 namespace quill::engine {
 
