@@ -470,6 +470,31 @@ TEST(PageRaster, FailedPageShowsItsErrorAndIsNotAskedAgain) {
   EXPECT_TRUE(error_fill);
 }
 
+TEST(PageRaster, TheChangedOnDiskBannerSitsAboveThePagesAndReloadAsksTheFileWatch) {
+  App app;
+  ASSERT_EQ(app.open_path(kSample.string()), OpenOutcome::Opened);
+  DocTab& tab = app.tabs[*app.active_tab];
+  tab.changed_on_disk = true;
+  Frames frames(800, 600);
+  ImGuiIO& io = ImGui::GetIO();
+  for (int i = 0; i < 3; ++i) frames.frame(app);
+  EXPECT_FALSE(app.file_watch.pending_reload);
+  // The banner's last button, Reload, ends the 28-point row at its right.
+  ImGuiWindow* banner = nullptr;
+  for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+    if (std::string_view(w->Name).find("changed-on-disk") != std::string_view::npos) banner = w;
+  ASSERT_NE(banner, nullptr);
+  EXPECT_FLOAT_EQ(banner->Size.y, 28.0f);
+  const ImVec2 reload(banner->Pos.x + banner->Size.x - ImGui::GetStyle().WindowPadding.x - 12, banner->Pos.y + 14);
+  io.MousePos = reload;
+  frames.frame(app);
+  io.MouseDown[0] = true;
+  frames.frame(app);
+  io.MouseDown[0] = false;
+  frames.frame(app);
+  EXPECT_EQ(app.file_watch.pending_reload, tab.document_id);
+}
+
 TEST(PageRaster, WheelNotchesScrollThePageArea) {
   if (run("mutool -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "mutool missing";
   App app;

@@ -167,6 +167,37 @@ void clear_texture_map(App& app, ViewState& view) {
   view.dialog_textures.clear();
 }
 
+namespace {
+
+// "This file changed on disk": Dismiss clears the tab's flag, Reload asks the
+// file watch to replace the document by the file's new version.
+void changed_on_disk_banner(App& app, DocTab& tab) {
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, ImGui::GetStyleColorVec4(ImGuiCol_FrameBg));
+  ImGui::BeginChild("changed-on-disk", ImVec2(0, 28), false, ImGuiWindowFlags_NoScrollbar);
+  // The buttons keep their place at the right; a narrow window clips the text.
+  const std::string dismiss = i18n::tr("Dismiss"), reload = i18n::tr("Reload");
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float buttons = ImGui::CalcTextSize(dismiss.c_str()).x + ImGui::CalcTextSize(reload.c_str()).x +
+                        4 * style.FramePadding.x + 2 * style.ItemSpacing.x;
+  const float width = ImGui::GetContentRegionAvail().x;
+  const float text_right = std::max(0.0f, width - buttons);
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  ImGui::SetCursorPosY((28 - ImGui::GetTextLineHeight()) / 2);
+  ImGui::PushClipRect(origin, ImVec2(origin.x + text_right, origin.y + 28), true);
+  ImGui::TextUnformatted(i18n::tr("This file changed on disk. Reload shows the new version and drops your unsaved "
+                                  "changes; Save replaces it with this version.")
+                             .c_str());
+  ImGui::PopClipRect();
+  ImGui::SameLine(text_right + style.ItemSpacing.x);
+  if (ImGui::SmallButton(dismiss.c_str())) tab.changed_on_disk = false;
+  ImGui::SameLine();
+  if (ImGui::SmallButton(reload.c_str())) app.file_watch.pending_reload = tab.document_id;
+  ImGui::EndChild();
+  ImGui::PopStyleColor();
+}
+
+}  // namespace
+
 void document_view(App& app, std::size_t index) {
   if (index >= app.tabs.size()) return;
   // 1. Palette; the one-frame scroll value is taken.
@@ -221,7 +252,9 @@ void document_view(App& app, std::size_t index) {
   const ToolFlags flags = tool_flags(app.view_host);
   (void)flags.form_group;
 
-  // 9. Information bars (their own step, later).
+  // 9. Information bars (their own step, later). The changed-on-disk banner
+  // is drawn now: the user decides between the file's version and theirs.
+  if (tab.changed_on_disk) changed_on_disk_banner(app, tab);
 
   // 10. Interactivity.
   const bool is_interactive = interactive(app);
