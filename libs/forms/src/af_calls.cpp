@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include <cos/text_helpers.hpp>
 #include <cos/utf8.hpp>
 
 #include "forms/limits.hpp"
@@ -56,17 +57,6 @@ std::optional<std::uint32_t> read_hex(std::string_view text, std::size_t pos, st
 
 bool is_number_char(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E'; }
 
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<double> parse_decimal(std::string_view text, bool allow_words) {
@@ -75,9 +65,9 @@ std::optional<double> parse_decimal(std::string_view text, bool allow_words) {
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   const std::string_view body = text.substr(i);
   if (allow_words) {
-    if (equals_ignoring_case(body, "inf") || equals_ignoring_case(body, "infinity"))
+    if (rt::equals_ascii_folded(body, "inf") || rt::equals_ascii_folded(body, "infinity"))
       return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-    if (equals_ignoring_case(body, "nan")) return std::numeric_limits<double>::quiet_NaN();
+    if (rt::equals_ascii_folded(body, "nan")) return std::numeric_limits<double>::quiet_NaN();
   }
   std::size_t digits = 0;
   std::size_t integer_digits = 0;

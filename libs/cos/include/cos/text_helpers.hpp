@@ -27,6 +27,30 @@ inline std::size_t trim_end_len(std::string_view text) {
   return end;
 }
 
+// The text without leading and trailing White_Space.
+inline std::string_view trim(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    std::size_t pos = begin;
+    if (!is_white_space(cos::utf8::next(text, pos))) break;
+    begin = pos;
+  }
+  text.remove_prefix(begin);
+  return text.substr(0, trim_end_len(text));
+}
+
+// Equal when only the case of ASCII letters differs.
+inline bool equals_ascii_folded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
 // The byte offset of the first occurrence of the character, as UTF-8.
 inline std::optional<std::size_t> find_char(std::string_view text, char32_t c) {
   const std::string encoded = cos::utf8::encode(c);

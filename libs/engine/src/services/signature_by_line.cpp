@@ -1,6 +1,7 @@
 #include "engine/signature_by_line.hpp"
 
 #include "engine/session.hpp"
+#include "support/system_time.hpp"
 
 #include <algorithm>
 #include <array>
@@ -27,19 +28,6 @@ unsigned digits(std::string_view text) {
     value = value * 10 + static_cast<unsigned>(c - '0');
   }
   return value;
-}
-
-std::optional<std::int64_t> system_seconds(const ClockHooks& clock) {
-  auto since = (clock.system_clock ? clock.system_clock() : std::chrono::system_clock::now()).time_since_epoch();
-  if (since < decltype(since)::zero()) return std::nullopt;
-  return std::chrono::duration_cast<std::chrono::seconds>(since).count();
-}
-
-std::int64_t system_offset(std::int64_t at) {
-  std::time_t t = static_cast<std::time_t>(at);
-  std::tm local{};
-  if (localtime_r(&t, &local) == nullptr) return 0;
-  return local.tm_gmtoff;
 }
 
 LocalFields local_fields(const ClockHooks& clock) {

@@ -1,4 +1,5 @@
 #include "engine/clock.hpp"
+#include "support/system_time.hpp"
 
 #include <fmt/format.h>
 
@@ -16,6 +17,19 @@ std::chrono::system_clock::time_point system_time(const ClockHooks& hooks) {
   return hooks.system_clock ? hooks.system_clock() : std::chrono::system_clock::now();
 }
 
+// Reads digits of a fixed width, with an optional leading "+".
+template <class T>
+std::optional<T> read_field(std::string_view text) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  T value{};
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
 // Seconds since 1970 of the system clock; absent before 1970.
 std::optional<std::int64_t> system_seconds(const ClockHooks& hooks) {
   auto since = system_time(hooks).time_since_epoch();
@@ -29,19 +43,6 @@ std::int64_t system_offset(std::int64_t at) {
   if (localtime_r(&t, &local) == nullptr) return 0;
   return local.tm_gmtoff;
 }
-
-// Reads digits of a fixed width, with an optional leading "+".
-template <class T>
-std::optional<T> read_field(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  T value{};
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-}  // namespace
 
 Now now(const ClockHooks& hooks) {
   if (hooks.now) return {hooks.now(), true};

@@ -1,6 +1,7 @@
 // "ui.inspect", "ui.click" and "ui.focus": the widget tree of the last frame.
 #include <algorithm>
 
+#include <cos/text_helpers.hpp>
 #include <fmt/format.h>
 #include <forms/unicode.hpp>
 
@@ -13,16 +14,6 @@ namespace {
 
 std::string lower(std::string_view text) { return forms::unicode::to_lower(text); }
 
-bool ascii_equal_folded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 const char* toggle_word(Toggle t) {
   switch (t) {
@@ -188,7 +179,7 @@ ExecOutcome method_focus(ControlCapture& capture, const Json& params) {
       const std::string& label = params["label"].get_ref<const std::string&>();
       std::vector<std::uint64_t> matches;
       for (const auto& [node_id, node] : tree.nodes)
-        if (node_id != kRootNode && node.focusable && !node.disabled && node.label && ascii_equal_folded(*node.label, label))
+        if (node_id != kRootNode && node.focusable && !node.disabled && node.label && rt::equals_ascii_folded(*node.label, label))
           matches.push_back(node_id);
       if (matches.empty()) return Failed{fmt::format("ui.focus: no enabled focusable widget labelled {}", quoted_text(label))};
       if (matches.size() > 1)

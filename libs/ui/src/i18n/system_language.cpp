@@ -19,27 +19,7 @@ bool valid_utf8(std::string_view text) {
   return true;
 }
 
-std::string_view trim(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    std::size_t pos = begin;
-    if (!rt::is_white_space(cos::utf8::next(text, pos))) break;
-    begin = pos;
-  }
-  text.remove_prefix(begin);
-  return text.substr(0, rt::trim_end_len(text));
-}
 
-bool equals_ascii_ci(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 bool c_locale(const std::vector<std::string>& candidates) {
   return !candidates.empty() && (candidates[0] == "c" || candidates[0] == "posix");
@@ -61,7 +41,7 @@ const Language* language_for_locale(std::string_view locale) {
   if (c_locale(candidates)) return &english();
   for (const std::string& candidate : candidates) {
     for (const Language& language : language_table()) {
-      if (equals_ascii_ci(candidate, language.code)) return &language;
+      if (rt::equals_ascii_folded(candidate, language.code)) return &language;
     }
   }
   return nullptr;
@@ -71,7 +51,7 @@ const Language& system_language_from(const EnvReader& env) {
   for (std::string_view name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     const auto value = env(name);
     if (!value || !valid_utf8(*value)) continue;
-    const std::string_view trimmed = trim(*value);
+    const std::string_view trimmed = rt::trim(*value);
     if (c_locale(match_locale(trimmed))) continue;
     if (const Language* found = language_for_locale(trimmed)) return *found;
   }
@@ -80,7 +60,7 @@ const Language& system_language_from(const EnvReader& env) {
     std::string_view rest = *list;
     while (!rest.empty()) {
       const std::size_t cut = rest.find_first_of(":\n\",()");
-      const std::string_view piece = trim(rest.substr(0, cut));
+      const std::string_view piece = rt::trim(rest.substr(0, cut));
       rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
       if (piece.empty()) continue;
       if (const Language* found = language_for_locale(piece)) return *found;
@@ -127,7 +107,7 @@ bool system_prefers_metric() {
 
 const Language& language_for_setting(std::string_view setting) {
   for (const Language& language : language_table()) {
-    if (equals_ascii_ci(setting, language.code)) return language;
+    if (rt::equals_ascii_folded(setting, language.code)) return language;
   }
   return system_language();
 }

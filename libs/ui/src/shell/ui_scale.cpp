@@ -10,17 +10,6 @@
 namespace quill::ui::shell {
 namespace {
 
-std::string_view trim(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    std::size_t pos = begin;
-    if (!rt::is_white_space(cos::utf8::next(text, pos))) break;
-    begin = pos;
-  }
-  text.remove_prefix(begin);
-  return text.substr(0, rt::trim_end_len(text));
-}
-
 bool is_auto(std::string_view t) {
   if (t.size() != 4) return false;
   for (std::size_t i = 0; i < 4; ++i) {
@@ -34,11 +23,11 @@ bool is_auto(std::string_view t) {
 }  // namespace
 
 std::expected<UiScale, std::string> UiScale::parse(std::string_view text) {
-  const std::string_view t = trim(text);
+  const std::string_view t = rt::trim(text);
   if (is_auto(t)) return UiScale{};
   std::string_view number = t;
   while (!number.empty() && number.back() == '%') number.remove_suffix(1);
-  number = trim(number);
+  number = rt::trim(number);
   double percent = 0;
   const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), percent);
   const bool out_of_range = ec == std::errc::result_out_of_range;
