@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <testkit/pdf_folders.hpp>
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -15,20 +17,7 @@ using namespace test;
 // Files above this size are left to the renderer's own corpus tests.
 constexpr std::uintmax_t max_file_size = 4 * 1024 * 1024;
 
-std::vector<fs::path> corpus_files() {
-  std::vector<fs::path> files;
-  const fs::path root = QUILL_CORPUS_DIR;
-  std::error_code error;
-  if (!fs::is_directory(root, error)) return files;
-  for (auto it = fs::recursive_directory_iterator(root, error); it != fs::recursive_directory_iterator();
-       it.increment(error)) {
-    if (error) break;
-    if (it->is_regular_file(error) && it->path().extension() == ".pdf" && it->file_size(error) <= max_file_size)
-      files.push_back(it->path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
+std::vector<fs::path> corpus_files() { return testkit::pdfs_under({QUILL_CORPUS_DIR}, max_file_size); }
 
 // The passwords of the encrypted files of the pdf.js manifest, by file name.
 std::map<std::string, std::string> manifest_passwords() {

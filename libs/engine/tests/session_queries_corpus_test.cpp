@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <testkit/pdf_folders.hpp>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -23,14 +25,7 @@ TEST(SessionQueriesCorpus, EveryOpenedFileAnswers) {
   const fs::path root = QUILL_CORPUS_DIR;
   std::error_code error;
   if (!fs::is_directory(root, error)) GTEST_SKIP() << "corpus missing";
-  std::vector<fs::path> files;
-  for (auto it = fs::recursive_directory_iterator(root, error); it != fs::recursive_directory_iterator();
-       it.increment(error)) {
-    if (error) break;
-    if (it->is_regular_file(error) && it->path().extension() == ".pdf" && it->file_size(error) <= max_file_size)
-      files.push_back(it->path());
-  }
-  std::sort(files.begin(), files.end());
+  const std::vector<fs::path> files = testkit::pdfs_under({root}, max_file_size);
   std::size_t opened = 0, encrypted = 0;
   for (const fs::path& path : files) {
     SCOPED_TRACE(path.string());

@@ -2,6 +2,8 @@
 // error, never a crash (the tree is built with AddressSanitizer).
 #include <gtest/gtest.h>
 
+#include <testkit/pdf_folders.hpp>
+
 #include <filesystem>
 #include <map>
 
@@ -19,13 +21,7 @@ TEST(InspectCorpus, EveryFileGivesAReportOrAClearError) {
   const fs::path root = QUILL_CORPUS_DIR;
   std::error_code error;
   if (!fs::is_directory(root, error)) GTEST_SKIP() << "corpus missing";
-  std::vector<fs::path> files;
-  for (auto it = fs::recursive_directory_iterator(root, error); it != fs::recursive_directory_iterator();
-       it.increment(error)) {
-    if (error) break;
-    if (it->is_regular_file(error) && it->path().extension() == ".pdf") files.push_back(it->path());
-  }
-  std::sort(files.begin(), files.end());
+  const std::vector<fs::path> files = testkit::pdfs_under({root});
   // The passwords of the encrypted files, from the pdf.js manifest.
   std::map<std::string, std::string> passwords;
   if (test::tool_available("python3")) {

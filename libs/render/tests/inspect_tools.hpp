@@ -1,6 +1,8 @@
 // Running the PDF tools that the inspection is checked against.
 #pragma once
 
+#include <testkit/pdf_folders.hpp>
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -90,18 +92,7 @@ class ScratchDir {
 
 // The corpus's sample files and the PDFs Debian ships in its documentation.
 inline std::vector<std::filesystem::path> real_pdfs() {
-  std::vector<std::filesystem::path> files;
-  std::error_code error;
-  for (const char* root : {QUILL_CORPUS_DIR "/sample-files", "/usr/share/doc"}) {
-    if (!std::filesystem::is_directory(root, error)) continue;
-    for (auto it = std::filesystem::recursive_directory_iterator(root, error);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-      if (error) break;
-      if (it->is_regular_file(error) && it->path().extension() == ".pdf") files.push_back(it->path());
-    }
-  }
-  std::sort(files.begin(), files.end());
-  return files;
+  return testkit::pdfs_under({QUILL_CORPUS_DIR "/sample-files", "/usr/share/doc"});
 }
 
 }  // namespace quill::test
