@@ -192,6 +192,37 @@ TEST(DigitalIdStructure, AuthSafeRefusals) {
   }
 }
 
+// An openssl "-nomac -keypbe NONE -certpbe NONE" file whose last byte (the
+// end of a random local key id) is 0x0A: binary DER may end in bytes that
+// look like white space, and trimming them as text cuts the file short.
+TEST(DigitalIdStructure, DerEndingInWhiteSpaceByte) {
+  const auto der = test::read_file(std::filesystem::path(QUILL_TEST_DATA) / "pkcs12" / "p256_ends_in_line_feed.p12");
+  ASSERT_FALSE(der.empty());
+  ASSERT_EQ(der.back(), 0x0A);
+  auto padded = der;
+  for (std::uint8_t c : {' ', '\r', '\n', '\t'}) padded.push_back(c);
+  padded.insert(padded.begin(), {'\n', ' '});
+  for (const auto& input : {der, padded}) {
+    auto id = read_digital_id_file(input, "pw");
+    ASSERT_TRUE(id) << input.size() << ": " << id.error().message();
+    EXPECT_EQ(name_display(id->certificate.subject), "T");
+    EXPECT_EQ(id->certificate.public_key, id->private_key.public_key);
+    EXPECT_EQ(id->friendly_name, "My ID");
+  }
+  // White space after the bytes does not stand in for a missing last byte.
+  auto short_by_one = std::vector<std::uint8_t>(der.begin(), der.end() - 2);
+  short_by_one.push_back('\n');
+  auto r = read_digital_id_file(short_by_one, "pw");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message(), "malformed data: PKCS #12: not a PKCS #12 file: DER element runs past the end");
+  // Anything but white space after the element is still refused.
+  auto trailing = der;
+  trailing.push_back('x');
+  auto t = read_digital_id_file(trailing, "pw");
+  ASSERT_FALSE(t);
+  EXPECT_EQ(t.error().message(), "malformed data: PKCS #12: not a PKCS #12 file: trailing bytes after DER element");
+}
+
 // A PFX without MAC whose one SafeContents holds `bags` in the clear.
 std::vector<std::uint8_t> plain_pfx(const std::vector<std::vector<std::uint8_t>>& bags) {
   std::vector<DerPart> views(bags.begin(), bags.end());

@@ -197,15 +197,27 @@ Result<void> read_content_info(const DerElement& info, Walk& walk) {
   return read_safe_contents(safe.view(), true, walk);
 }
 
+// The outer element, followed by nothing but white space (a file saved with
+// a final line break).
+Result<DerElement> read_pfx_element(ByteView der) {
+  auto h = der_read_header(der, true);
+  if (!h) return fail(h);
+  if (!std::all_of(h->rest.begin(), h->rest.end(), [](std::uint8_t b) { return is_ascii_space(static_cast<char>(b)); }))
+    return malformed("trailing bytes after DER element");
+  return h->element;
+}
+
 }  // namespace
 
 Result<DigitalId> read_digital_id_file(ByteView input, std::string_view password) {
   std::string_view text(reinterpret_cast<const char*>(input.data()), input.size());
   while (!text.empty() && is_ascii_space(text.front())) text.remove_prefix(1);
+  // Binary DER may well end in a byte that looks like white space (a random
+  // key id ending in 0x0A), so the end is trimmed for the text forms only.
+  ByteView der = as_bytes(text);
   while (!text.empty() && is_ascii_space(text.back())) text.remove_suffix(1);
 
   std::vector<std::uint8_t> decoded;
-  ByteView der = as_bytes(text);
   if (text.empty() || static_cast<std::uint8_t>(text.front()) != 0x30) {
     const bool pem = text.size() >= 10 && text.starts_with("-----BEGIN");
     const bool base64 = std::all_of(text.begin(), text.end(), [](char c) {
@@ -219,7 +231,7 @@ Result<DigitalId> read_digital_id_file(ByteView input, std::string_view password
     }
   }
 
-  auto pfx = der_read_single(der, true);
+  auto pfx = read_pfx_element(der);
   if (!pfx) {
     if (pfx.error().is<SignError::Malformed>())
       return pkcs12_malformed("not a PKCS #12 file: " + std::get<SignError::Malformed>(pfx.error().detail).detail);
