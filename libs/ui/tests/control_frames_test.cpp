@@ -383,6 +383,8 @@ TEST(ControlFrames, DockRequestsRearrangeTheWindowAndRefusalsChangeNothing) {
   EXPECT_EQ(fresh["docking"], docking::write_layout_json(docking::default_state()));
   EXPECT_TRUE(h.app->left_dock_open);
   EXPECT_EQ(h.app->right_panel, PanelKind::Bookmarks);
+  h.value("ui.set", {{"key", "tools-side"}, {"value", "right"}});
+  EXPECT_EQ(h.value("ui.state")["tools_side"], "right");
 }
 
 TEST(ControlFrames, InputAnswers) {

@@ -219,6 +219,21 @@ TEST(DockState, PanelNamesAndToolsSide) {
   EXPECT_FALSE(tools_on_right(state));
 }
 
+TEST(DockState, ToolsSidePreferenceMovesOnlyTheRememberedPlaceOfAClosedPanel) {
+  DockLayout state = default_state();
+  ASSERT_EQ(set_tools_side(state, true), std::nullopt);
+  auto place = location_of(state.layout, T);
+  ASSERT_TRUE(place);
+  EXPECT_EQ(place->anchor, I);
+  EXPECT_EQ(place->placement, Placement{Zone::Right});
+  ASSERT_EQ(set_panel_open(state, T, false), std::nullopt);
+  ASSERT_EQ(set_tools_side(state, false), std::nullopt);
+  EXPECT_FALSE(contains(state.layout, T));
+  EXPECT_FALSE(tools_on_right(state));
+  ASSERT_EQ(set_panel_open(state, T, true), std::nullopt);
+  EXPECT_EQ(location_of(state.layout, T)->placement, Placement{Zone::Left});
+}
+
 TEST(DockJson, DefaultLayoutText) {
   EXPECT_EQ(write_layout_json(default_state()).dump(),
             R"({"hidden":[],"layout":{"floating":[],"root":{"Split":{"axis":"Horizontal","first":{"Tabs":{"active":0,)"

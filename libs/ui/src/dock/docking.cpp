@@ -157,6 +157,15 @@ bool tools_on_right(const DockLayout& state) {
   return false;
 }
 
+Outcome set_tools_side(DockLayout& state, bool right) {
+  const bool was_open = contains(state.layout, PanelId::Tools);
+  if (auto error = set_panel_open(state, PanelId::Tools, true)) return error;
+  const PanelId target = right && contains(state.layout, PanelId::Inspector) ? PanelId::Inspector : PanelId::Canvas;
+  if (auto error = apply_operation(state, Move{PanelId::Tools, target, right ? Zone::Right : Zone::Left})) return error;
+  if (!was_open && contains(state.layout, PanelId::Tools)) return set_panel_open(state, PanelId::Tools, false);
+  return std::nullopt;
+}
+
 void install(App& app, DockLayout state) {
   app.left_dock_open = contains(state.layout, PanelId::Tools);
   const bool inspector = contains(state.layout, PanelId::Inspector);

@@ -31,6 +31,10 @@ std::string_view panel_name(PanelId panel);
 // "right" when the tools panel sits (or, closed, would come back) on the right of the window.
 bool tools_on_right(const DockLayout& state);
 
+// Puts the tools panel beside the document view (or right of the side panel
+// host); a closed tools panel stays closed and only its remembered place moves.
+Outcome set_tools_side(DockLayout& state, bool right);
+
 // Makes the window's panels follow a layout and stores it as the window's layout.
 void install(App& app, DockLayout state);
 
