@@ -18,6 +18,7 @@
 #include "ui/control/server.hpp"
 #include "ui/print/print_error.hpp"
 #include "ui/control/widget_tree.hpp"
+#include "ui/dock/dock_json.hpp"
 #include "ui/shell/png_image.hpp"
 #include "ui/shell/shell.hpp"
 #include "test_files.hpp"
@@ -320,6 +321,70 @@ TEST(ControlFrames, DockRequestsAreCheckedInOrder) {
     EXPECT_EQ(h.error("ui.dock", params), text) << params.dump();
     EXPECT_EQ(h.error("ui.command", {{"id", "ui.dock"}, {"params", params}}), text) << params.dump();
   }
+}
+
+TEST(ControlFrames, DockRequestsRearrangeTheWindowAndRefusalsChangeNothing) {
+  Harness h(false);
+  ASSERT_FALSE(h.app->right_panel);
+  // No side panel is showing, so the layout's inspector comes out closed.
+  Json reset = h.value("ui.dock.reset");
+  EXPECT_EQ(reset["docking"], h.value("ui.state")["docking"]);
+  EXPECT_EQ(reset["docking"]["hidden"][0][0], "inspector");
+  EXPECT_EQ(h.value("ui.state")["tools_side"], "left");
+
+  Json moved = h.value("ui.dock", {{"operation", "move"}, {"panel", "tools"}, {"target", "canvas"}, {"zone", "right"}});
+  EXPECT_EQ(moved["docking"]["layout"]["root"].dump(),
+            R"({"Split":{"axis":"Horizontal","first":{"Tabs":{"active":0,"panels":["canvas"]}},)"
+            R"("second":{"Tabs":{"active":0,"panels":["tools"]}},"size":{"Ratio":0.5}}})");
+  Json state = h.value("ui.state");
+  EXPECT_EQ(state["tools_side"], "right");
+  EXPECT_EQ(state["docking"], moved["docking"]);
+
+  const docking::DockLayout before = h.app->docking;
+  const std::vector<std::pair<Json, std::string>> refused = {
+      {{{"operation", "float"}, {"panel", "canvas"}, {"rect", {0, 0, 400, 300}}},
+       "this panel does not allow the requested docking operation"},
+      {{{"operation", "float"}, {"panel", "tools"}, {"rect", {10, 10, 0, 200}}}, "docking geometry is not finite and bounded"},
+      {{{"operation", "resizeStack"}, {"panel", "tools"}, {"height", nullptr}}, "source panel is not present in the docking layout"},
+      {{{"operation", "move"}, {"panel", "inspector"}, {"target", "tools"}}, "source panel is not present in the docking layout"},
+      {{{"operation", "resizeSplit"}, {"path", {0}}, {"size", {{"Ratio", 0.5}}}}, "invalid type: a number, expected a boolean"},
+      {{{"action", {{"Resize", Json::object()}}}},
+       "unknown variant \"Resize\", expected one of Move, Float, Close, Activate, Open, OpenAt, MoveFloating, ResizeSplit, "
+       "SetStackOpen, ResizeStack"},
+      {{{"action", {{"Close", {{"panel", "canvas"}}}}}}, "this panel does not allow the requested docking operation"},
+  };
+  for (const auto& [params, text] : refused) EXPECT_EQ(h.error("ui.dock", params), text) << params.dump();
+  EXPECT_EQ(h.app->docking, before);
+  EXPECT_FALSE(h.app->right_panel);
+
+  // Opening the inspector shows the Comments panel; a center move joins the target's tab group.
+  Json opened = h.value("ui.dock", {{"operation", "open"}, {"panel", "inspector"}});
+  EXPECT_EQ(h.app->right_panel, PanelKind::Comments);
+  EXPECT_TRUE(opened["docking"]["hidden"].empty());
+  h.value("ui.dock", {{"operation", "move"}, {"panel", "inspector"}, {"target", "tools"}, {"before", nullptr}});
+  EXPECT_EQ(h.app->docking.layout.root->node.index(), 0u);
+  Json joined = h.value("ui.state")["docking"]["layout"]["root"]["Split"]["second"];
+  EXPECT_EQ(joined.dump(), R"({"Tabs":{"active":1,"panels":["tools","inspector"]}})");
+
+  Json resized = h.value("ui.command", {{"id", "ui.dock"},
+                                        {"params", {{"operation", "resizeSplit"}, {"path", Json::array()}, {"size", {{"FixedFirst", 500}}}}}});
+  EXPECT_EQ(resized["docking"]["layout"]["root"]["Split"]["size"].dump(), R"({"FixedFirst":500.0})");
+
+  h.value("ui.dock", {{"action", {{"Close", {{"panel", "tools"}}}}}});
+  EXPECT_FALSE(h.app->left_dock_open);
+  EXPECT_TRUE(h.value("ui.state")["left_panel"].is_null());
+  h.value("ui.dock", {{"operation", "close"}, {"panel", "inspector"}});
+  EXPECT_FALSE(h.app->right_panel);
+  EXPECT_TRUE(h.app->comments_panel_closed);
+
+  // With a side panel showing, the reset gives back the whole default arrangement.
+  h.app->right_panel = PanelKind::Bookmarks;
+  Json fresh = h.value("ui.dock.reset", {{"ignored", true}});
+  EXPECT_EQ(fresh["docking"], docking::write_layout_json(docking::default_state()));
+  EXPECT_TRUE(h.app->left_dock_open);
+  EXPECT_EQ(h.app->right_panel, PanelKind::Bookmarks);
+  h.value("ui.set", {{"key", "tools-side"}, {"value", "right"}});
+  EXPECT_EQ(h.value("ui.state")["tools_side"], "right");
 }
 
 TEST(ControlFrames, InputAnswers) {

@@ -25,6 +25,7 @@
 #include "ui/background_work.hpp"
 #include "ui/chrome/quick_tool.hpp"
 #include "ui/commands/bookmarks.hpp"
+#include "ui/dock/docking.hpp"
 #include "ui/files/file_watch.hpp"
 #include "ui/open_requests.hpp"
 #include "ui/open_worker.hpp"
@@ -237,6 +238,7 @@ class App final : public shell::Application {
   float organize_zoom = 1.0f;
   bool comments_panel_closed = false;
   bool right_panel_closed = false;
+  docking::DockLayout docking = docking::default_state();  // where the dockable panels sit
   std::uint8_t print_paper = 0;  // US Letter
 
   // ---- Start-up and session ----

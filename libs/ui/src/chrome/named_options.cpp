@@ -523,6 +523,7 @@ Result App::apply_option(std::string_view name, std::string_view value) {
   }
   if (name == "tools-side") {
     if (value != "left" && value != "right") return std::unexpected("tools-side must be left or right");
+    if (auto error = docking::set_tools_side(docking, value == "right")) return std::unexpected(*error);
     tools_side = std::string(value);
     return {};
   }

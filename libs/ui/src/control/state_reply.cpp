@@ -13,6 +13,7 @@
 #include "ui/chrome/stamp_lookup.hpp"
 #include "ui/chrome/tool_names.hpp"
 #include "ui/control/methods.hpp"
+#include "ui/dock/dock_json.hpp"
 
 namespace quill::ui::control {
 
@@ -259,7 +260,7 @@ Json progress(const App& app) {
 Json state_reply(const App& app) {
   Json state = Json::object();
   const bool active_valid = app.active_tab && *app.active_tab < app.tabs.size();
-  state["docking"] = nullptr;
+  state["docking"] = docking::write_layout_json(app.docking);
   Json documents = Json::array();
   for (std::size_t i = 0; i < app.tabs.size(); ++i) {
     const engine::OpenDocument* document = app.session.find(app.tabs[i].document_id);
@@ -293,7 +294,7 @@ Json state_reply(const App& app) {
   state["left_panel"] = app.left_dock_open ? Json(app.tool_group.empty() ? std::string("AllTools")
                                                                            : fmt::format("Tool({})", quoted_text(app.tool_group)))
                                            : Json(nullptr);
-  state["tools_side"] = app.tools_side && *app.tools_side == "right" ? "right" : "left";
+  state["tools_side"] = docking::tools_on_right(app.docking) ? "right" : "left";
   state["right_panel"] = app.right_panel ? Json(panel_word(*app.right_panel)) : Json(nullptr);
   state["dialog"] = dialog_word(app);
   state["palette_open"] = app.palette_open;
