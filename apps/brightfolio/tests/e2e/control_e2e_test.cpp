@@ -311,7 +311,16 @@ TEST_F(ControlEndToEnd, DocumentsOptionsAndCommands) {
   EXPECT_EQ(client.call("ui.quit").dump(), R"({"needs_confirmation":true,"quitting":false})");
   EXPECT_EQ(client.state()["close_prompt"], true);
   EXPECT_TRUE(client.child().running());
-  client.child().terminate();
+  // The prompt is drawn: "Don't save" ends the program and leaves the file as it was.
+  const auto before = fs::file_size(three);
+  Json prompt;
+  ASSERT_TRUE(client.wait_until([&](const Json&) {
+    prompt = client.inspect({{"role", "Button"}, {"query", "Don't save"}});
+    return prompt["count"].get<int>() == 1;
+  })) << prompt;
+  client.click_label("Don't save");
+  EXPECT_EQ(client.child().wait_exit(std::chrono::seconds(20)), 0);
+  EXPECT_EQ(fs::file_size(three), before);
 }
 
 TEST_F(ControlEndToEnd, VulkanWindowResizesAndReadsBack) {

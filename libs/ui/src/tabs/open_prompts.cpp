@@ -9,6 +9,7 @@
 #include <imgui_stdlib.h>
 
 #include "ui/app.hpp"
+#include "ui/control/widget_tree.hpp"
 #include "ui/gfx/colors.hpp"
 #include "ui/theme/palette.hpp"
 #include "ui/i18n/text.hpp"
@@ -54,6 +55,7 @@ bool escape_pressed() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_E
 
 bool button(std::vector<DrawnButton>& drawn, const std::string& label) {
   const bool pressed = ImGui::Button(label.c_str());
+  control::widget_tree::record_last_item("Button", label);
   const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
   drawn.push_back({label, {min.x, min.y, max.x, max.y}});
   return pressed;
@@ -122,6 +124,7 @@ std::vector<DrawnButton> password_prompt(App& app) {
   const bool entered = ImGui::InputText("##password", &prompt.typed,
                                         ImGuiInputTextFlags_Password | ImGuiInputTextFlags_EnterReturnsTrue);
   ImGui::PopStyleVar();
+  control::widget_tree::record_password_field("Password");
   const bool open = button(drawn, i18n::tr("Open"));
   ImGui::SameLine();
   const bool cancel = button(drawn, i18n::tr("Cancel")) || escape_pressed();

@@ -13,6 +13,7 @@
 #include "ui/gfx/colors.hpp"
 #include "ui/gfx/display.hpp"
 #include "ui/gfx/scrolling.hpp"
+#include "ui/control/widget_tree.hpp"
 #include "ui/i18n/text.hpp"
 #include "ui/theme/palette.hpp"
 #include "ui/view/canvas_frame.hpp"
@@ -190,8 +191,10 @@ void changed_on_disk_banner(App& app, DocTab& tab) {
   ImGui::PopClipRect();
   ImGui::SameLine(text_right + style.ItemSpacing.x);
   if (ImGui::SmallButton(dismiss.c_str())) tab.changed_on_disk = false;
+  control::widget_tree::record_last_item("Button", dismiss);
   ImGui::SameLine();
   if (ImGui::SmallButton(reload.c_str())) app.file_watch.pending_reload = tab.document_id;
+  control::widget_tree::record_last_item("Button", reload);
   ImGui::EndChild();
   ImGui::PopStyleColor();
 }
