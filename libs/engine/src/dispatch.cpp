@@ -4,6 +4,7 @@
 #include <openssl/rand.h>
 
 #include <annot/creation.hpp>
+#include <annot/deletion.hpp>
 #include <annot/edit_frame.hpp>
 #include <crypt/encryption_options.hpp>
 #include <crypt/security_handler.hpp>
@@ -205,6 +206,7 @@ std::optional<std::expected<void, Error>> dispatch_comments(cos::Document& docum
     CommentStamp stamp = comment_stamp(context);
     return annotated(annot::add_comment(document, o->spec, annot::EditMeta{stamp.name, stamp.modification_date}));
   }
+  if (const auto* o = edit.get<DeleteComment>()) return annotated(annot::delete_comment(document, o->page, o->index));
   if (const auto* o = edit.get<LockComment>())
     return annotated(annot::set_locked(document, o->page, o->index, o->locked));
   return std::nullopt;
