@@ -6,6 +6,7 @@
 #include <annot/creation.hpp>
 #include <annot/deletion.hpp>
 #include <annot/edit_frame.hpp>
+#include <annot/replies.hpp>
 #include <crypt/encryption_options.hpp>
 #include <crypt/security_handler.hpp>
 #include <edit/page_item_stream.hpp>
@@ -198,14 +199,29 @@ std::expected<void, Error> annotated(const std::expected<T, annot::AnnotError>& 
   return {};
 }
 
+// A fresh comment stamp as the annotation library takes it.
+annot::EditMeta fresh_meta(EditContext& context) {
+  CommentStamp stamp = comment_stamp(context);
+  return annot::EditMeta{std::move(stamp.name), std::move(stamp.modification_date)};
+}
+
 // The comment operations of the annotation library; nothing for the others.
 std::optional<std::expected<void, Error>> dispatch_comments(cos::Document& document, const EditOp& edit,
                                                             EditContext& context) {
   using namespace op;
-  if (const auto* o = edit.get<AddComment>()) {
-    CommentStamp stamp = comment_stamp(context);
-    return annotated(annot::add_comment(document, o->spec, annot::EditMeta{stamp.name, stamp.modification_date}));
+  if (const auto* o = edit.get<AddComment>())
+    return annotated(annot::add_comment(document, o->spec, fresh_meta(context)));
+  if (const auto* o = edit.get<ReplyToComment>())
+    return annotated(
+        annot::add_reply(document, o->page, o->index, o->text, o->author, fresh_meta(context), std::nullopt));
+  if (const auto* o = edit.get<SetReviewStatus>()) {
+    if (o->status > static_cast<std::uint8_t>(annot::ReviewStatus::Completed))
+      return std::unexpected(Error::Annot{annot::AnnotError::invalid("unknown review status")});
+    return annotated(annot::set_review_status(document, o->page, o->index, static_cast<annot::ReviewStatus>(o->status),
+                                              o->author, fresh_meta(context)));
   }
+  if (const auto* o = edit.get<SetCheckmark>())
+    return annotated(annot::set_marked(document, o->page, o->index, o->marked, o->author, fresh_meta(context)));
   if (const auto* o = edit.get<DeleteComment>()) return annotated(annot::delete_comment(document, o->page, o->index));
   if (const auto* o = edit.get<LockComment>())
     return annotated(annot::set_locked(document, o->page, o->index, o->locked));

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/session.hpp"
 #include "engine_fixture.hpp"
 
@@ -34,9 +36,12 @@ std::string saved(Session& session, std::uint64_t id) {
   return bytes ? string_of(**bytes) : std::string();
 }
 
+// The texts of the listed annotations, sorted: the listing orders a thread's
+// replies after their comment, and leaves pop-ups out.
 std::vector<std::string> contents(Session& session, std::uint64_t id) {
   std::vector<std::string> out;
   for (const auto& entry : session.find(id)->inspection.annotations) out.push_back(entry.contents.value_or(""));
+  std::ranges::sort(out);
   return out;
 }
 
@@ -46,25 +51,50 @@ struct Refusal {
   const char* message;
 };
 
-TEST(CommentEdits, DeleteTakesTheRepliesAndUndoRestoresTheBytes) {
-  Session session;
-  auto id = open_into(session, commented_pdf());
-  ASSERT_TRUE(id);
-  const std::string before = saved(session, *id);
-  const std::size_t steps = session.find(*id)->undo_revisions.size();
+struct Success {
+  EditOp op;
+  const char* label;
+  std::vector<std::string> contents;  // of the listed annotations after the edit, sorted
+};
 
-  auto deleted = session.apply_edit(*id, op::DeleteComment{0, 0});
-  ASSERT_TRUE(deleted) << deleted.error().message();
-  EXPECT_EQ(session.find(*id)->undo_revisions.back().label.text, "Delete comment");
-  EXPECT_EQ(contents(session, *id), (std::vector<std::string>{"box", "kept"}));
-  EXPECT_NE(saved(session, *id), before);
+TEST(CommentEdits, EachEditKeepsItsLabelAndUndoRestoresTheBytes) {
+  const std::vector<std::string> before_edit = {"box", "kept", "note", "reply"};
+  const auto with = [&](std::string added) {
+    std::vector<std::string> out = before_edit;
+    out.push_back(std::move(added));
+    std::ranges::sort(out);
+    return out;
+  };
+  const Success cases[] = {
+      {op::ReplyToComment{0, 3, "agreed", "Ann"}, "Reply", with("agreed")},
+      {op::SetReviewStatus{0, 3, 1, "Ann"}, "Set status Accepted", with("Accepted set by Ann")},
+      {op::SetReviewStatus{0, 0, 0, ""}, "Set status None", with("None set by unknown")},
+      {op::SetCheckmark{0, 4, true, "Bo"}, "Mark with checkmark", with("Marked set by Bo")},
+      {op::SetCheckmark{0, 4, false, ""}, "Remove checkmark", with("Unmarked set by unknown")},
+      {op::DeleteComment{0, 0}, "Delete comment", {"box", "kept"}},
+  };
+  for (const Success& edit : cases) {
+    SCOPED_TRACE(edit.label);
+    Session session;
+    auto id = open_into(session, commented_pdf());
+    ASSERT_TRUE(id);
+    ASSERT_EQ(contents(session, *id), before_edit);
+    const std::string before = saved(session, *id);
+    const std::size_t steps = session.find(*id)->undo_revisions.size();
 
-  ASSERT_TRUE(session.undo(*id));
-  EXPECT_EQ(session.find(*id)->undo_revisions.size(), steps);
-  EXPECT_EQ(saved(session, *id), before);
+    auto done = session.apply_edit(*id, edit.op);
+    ASSERT_TRUE(done) << done.error().message();
+    EXPECT_EQ(session.find(*id)->undo_revisions.back().label.text, edit.label);
+    EXPECT_EQ(contents(session, *id), edit.contents);
+    EXPECT_NE(saved(session, *id), before);
+
+    ASSERT_TRUE(session.undo(*id));
+    EXPECT_EQ(session.find(*id)->undo_revisions.size(), steps);
+    EXPECT_EQ(saved(session, *id), before);
+  }
 }
 
-TEST(CommentEdits, RefusedDeletionsChangeNothing) {
+TEST(CommentEdits, RefusalsChangeNothing) {
   Session session;
   auto id = open_into(session, commented_pdf());
   ASSERT_TRUE(id);
@@ -74,6 +104,11 @@ TEST(CommentEdits, RefusedDeletionsChangeNothing) {
       {"locked", op::DeleteComment{0, 4}, "the comment is locked"},
       {"beyond the comments", op::DeleteComment{0, 5}, nullptr},
       {"beyond the pages", op::DeleteComment{1, 0}, nullptr},
+      {"reply to a pop-up", op::ReplyToComment{0, 2, "x", ""}, "pop-ups can't be replied to"},
+      {"status of a pop-up", op::SetReviewStatus{0, 2, 2, ""}, "pop-ups can't be replied to"},
+      {"unknown status", op::SetReviewStatus{0, 0, 5, ""}, "unknown review status"},
+      {"mark a pop-up", op::SetCheckmark{0, 2, true, ""}, "pop-ups can't be marked"},
+      {"reply beyond the comments", op::ReplyToComment{0, 9, "x", ""}, nullptr},
   };
   for (const Refusal& refusal : refusals) {
     SCOPED_TRACE(refusal.what);
