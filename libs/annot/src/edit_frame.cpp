@@ -158,6 +158,11 @@ std::expected<void, AnnotError> write_ink(cos::Document& document, cos::ObjectId
   });
 }
 
+std::expected<void, AnnotError> rewrite_annotation(cos::Document& document, cos::ObjectId id, const EditMeta& meta,
+                                                   const std::function<void(cos::Dictionary&)>& change) {
+  return rewrite(document, id, meta, change);
+}
+
 std::expected<void, AnnotError> refuse_locked(const cos::Document& document, cos::ObjectId annotation) {
   if ((annotation_flags(document, annotation.number) & flag_locked) != 0) {
     return std::unexpected(AnnotError::invalid("the comment is locked"));

@@ -5,6 +5,7 @@
 // Operations run on the engine session's thread and keep no state.
 
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,6 +46,11 @@ std::expected<void, AnnotError> write_rect(cos::Document& document, cos::ObjectI
 std::expected<void, AnnotError> write_ink(cos::Document& document, cos::ObjectId id,
                                           const std::vector<std::vector<Point>>& strokes, const Box& rect,
                                           const EditMeta& meta);
+
+// Loads the annotation, lets `change` edit a copy of its dictionary, sets /M
+// and stores it (not a dictionary or stream: NotADictionary).
+std::expected<void, AnnotError> rewrite_annotation(cos::Document& document, cos::ObjectId id, const EditMeta& meta,
+                                                   const std::function<void(cos::Dictionary&)>& change);
 
 // "the comment is locked" when flag 128 is set (property-type edits only).
 std::expected<void, AnnotError> refuse_locked(const cos::Document& document, cos::ObjectId annotation);
