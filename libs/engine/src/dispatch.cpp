@@ -6,6 +6,7 @@
 #include <annot/creation.hpp>
 #include <annot/deletion.hpp>
 #include <annot/edit_frame.hpp>
+#include <annot/fill_and_details.hpp>
 #include <annot/replies.hpp>
 #include <crypt/encryption_options.hpp>
 #include <crypt/security_handler.hpp>
@@ -222,6 +223,14 @@ std::optional<std::expected<void, Error>> dispatch_comments(cos::Document& docum
   }
   if (const auto* o = edit.get<SetCheckmark>())
     return annotated(annot::set_marked(document, o->page, o->index, o->marked, o->author, fresh_meta(context)));
+  if (const auto* o = edit.get<SetCommentFill>()) {
+    std::optional<annot::Rgb> fill;
+    if (o->fill) fill = annot::Rgb{(*o->fill)[0] / 255.0, (*o->fill)[1] / 255.0, (*o->fill)[2] / 255.0};
+    return annotated(annot::set_fill_colour(document, o->page, o->index, fill, fresh_meta(context)));
+  }
+  if (const auto* o = edit.get<SetCommentDetails>())
+    return annotated(
+        annot::set_comment_details(document, o->page, o->index, o->author, o->subject, o->icon, fresh_meta(context)));
   if (const auto* o = edit.get<DeleteComment>()) return annotated(annot::delete_comment(document, o->page, o->index));
   if (const auto* o = edit.get<LockComment>())
     return annotated(annot::set_locked(document, o->page, o->index, o->locked));

@@ -72,6 +72,9 @@ TEST(CommentEdits, EachEditKeepsItsLabelAndUndoRestoresTheBytes) {
       {op::SetCheckmark{0, 4, true, "Bo"}, "Mark with checkmark", with("Marked set by Bo")},
       {op::SetCheckmark{0, 4, false, ""}, "Remove checkmark", with("Unmarked set by unknown")},
       {op::DeleteComment{0, 0}, "Delete comment", {"box", "kept"}},
+      {op::SetCommentFill{0, 3, std::array<std::uint8_t, 3>{255, 128, 0}}, "Change comment properties", before_edit},
+      {op::SetCommentFill{0, 3, std::nullopt}, "Change comment properties", before_edit},
+      {op::SetCommentDetails{0, 0, "Ann", "Plan", 4}, "Change comment properties", before_edit},
   };
   for (const Success& edit : cases) {
     SCOPED_TRACE(edit.label);
@@ -108,6 +111,10 @@ TEST(CommentEdits, RefusalsChangeNothing) {
       {"status of a pop-up", op::SetReviewStatus{0, 2, 2, ""}, "pop-ups can't be replied to"},
       {"unknown status", op::SetReviewStatus{0, 0, 5, ""}, "unknown review status"},
       {"mark a pop-up", op::SetCheckmark{0, 2, true, ""}, "pop-ups can't be marked"},
+      {"fill of a note", op::SetCommentFill{0, 0, std::array<std::uint8_t, 3>{0, 0, 0}},
+       "only rectangles, ovals, polygons and text boxes can be filled"},
+      {"fill of a locked comment", op::SetCommentFill{0, 4, std::nullopt}, "the comment is locked"},
+      {"icon of a square", op::SetCommentDetails{0, 3, "Ann", std::nullopt, 2}, "only sticky notes have an icon"},
       {"reply beyond the comments", op::ReplyToComment{0, 9, "x", ""}, nullptr},
   };
   for (const Refusal& refusal : refusals) {
