@@ -7,6 +7,7 @@
 #include <annot/deletion.hpp>
 #include <annot/edit_frame.hpp>
 #include <annot/fill_and_details.hpp>
+#include <annot/move_and_reshape.hpp>
 #include <annot/replies.hpp>
 #include <crypt/encryption_options.hpp>
 #include <crypt/security_handler.hpp>
@@ -223,6 +224,14 @@ std::optional<std::expected<void, Error>> dispatch_comments(cos::Document& docum
   }
   if (const auto* o = edit.get<SetCheckmark>())
     return annotated(annot::set_marked(document, o->page, o->index, o->marked, o->author, fresh_meta(context)));
+  if (const auto* o = edit.get<MoveComment>())
+    return annotated(annot::move_comment(document, o->page, o->index, o->dx, o->dy, fresh_meta(context)));
+  if (const auto* o = edit.get<ReshapeComment>()) {
+    std::vector<annot::Point> points;
+    points.reserve(o->points.size());
+    for (const Point& p : o->points) points.push_back(annot::Point{p[0], p[1]});
+    return annotated(annot::reshape_comment(document, o->page, o->index, points, fresh_meta(context)));
+  }
   if (const auto* o = edit.get<SetCommentFill>()) {
     std::optional<annot::Rgb> fill;
     if (o->fill) fill = annot::Rgb{(*o->fill)[0] / 255.0, (*o->fill)[1] / 255.0, (*o->fill)[2] / 255.0};
