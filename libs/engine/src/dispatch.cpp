@@ -9,6 +9,7 @@
 #include <annot/fill_and_details.hpp>
 #include <annot/move_and_reshape.hpp>
 #include <annot/replies.hpp>
+#include <annot/resize.hpp>
 #include <crypt/encryption_options.hpp>
 #include <crypt/security_handler.hpp>
 #include <edit/page_item_stream.hpp>
@@ -232,6 +233,8 @@ std::optional<std::expected<void, Error>> dispatch_comments(cos::Document& docum
     for (const Point& p : o->points) points.push_back(annot::Point{p[0], p[1]});
     return annotated(annot::reshape_comment(document, o->page, o->index, points, fresh_meta(context)));
   }
+  if (const auto* o = edit.get<ResizeComment>())
+    return annotated(annot::resize_comment(document, o->page, o->index, o->rect, fresh_meta(context)));
   if (const auto* o = edit.get<SetCommentFill>()) {
     std::optional<annot::Rgb> fill;
     if (o->fill) fill = annot::Rgb{(*o->fill)[0] / 255.0, (*o->fill)[1] / 255.0, (*o->fill)[2] / 255.0};
