@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <openssl/rand.h>
 
+#include <annot/comment_text.hpp>
 #include <annot/creation.hpp>
 #include <annot/deletion.hpp>
 #include <annot/edit_frame.hpp>
@@ -233,6 +234,10 @@ std::optional<std::expected<void, Error>> dispatch_comments(cos::Document& docum
     for (const Point& p : o->points) points.push_back(annot::Point{p[0], p[1]});
     return annotated(annot::reshape_comment(document, o->page, o->index, points, fresh_meta(context)));
   }
+  if (const auto* o = edit.get<EditComment>())
+    return annotated(annot::set_comment_text(document, o->page, o->index, o->text, fresh_meta(context)));
+  if (const auto* o = edit.get<SetCommentFontSize>())
+    return annotated(annot::set_font_size(document, o->page, o->index, o->size, fresh_meta(context)));
   if (const auto* o = edit.get<ResizeComment>())
     return annotated(annot::resize_comment(document, o->page, o->index, o->rect, fresh_meta(context)));
   if (const auto* o = edit.get<SetCommentFill>()) {

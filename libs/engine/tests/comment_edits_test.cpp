@@ -15,12 +15,12 @@ namespace {
 using namespace test;
 
 // One page listing a note (10) with a reply (11), the note's pop-up (12), a
-// square (13), a locked note (14) and a line (15).
+// square (13), a locked note (14), a line (15) and a text box (16).
 std::string commented_pdf() {
   return assemble_pdf({
       "<< /Type /Catalog /Pages 2 0 R >>",
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R 15 0 R] >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R 15 0 R 16 0 R] >>",
       "null", "null", "null", "null", "null", "null",
       "<< /Type /Annot /Subtype /Text /Rect [100 700 120 720] /Contents (note) /Popup 12 0 R >>",
       "<< /Type /Annot /Subtype /Text /Rect [100 670 120 690] /Contents (reply) /IRT 10 0 R >>",
@@ -28,6 +28,7 @@ std::string commented_pdf() {
       "<< /Type /Annot /Subtype /Square /Rect [200 200 300 300] /Contents (box) >>",
       "<< /Type /Annot /Subtype /Text /Rect [100 100 120 120] /F 132 /Contents (kept) >>",
       "<< /Type /Annot /Subtype /Line /Rect [300 300 400 400] /L [300 300 400 400] /C [0 0 1] /Contents (line) >>",
+      "<< /Type /Annot /Subtype /FreeText /Rect [50 500 250 560] /DA (0 0 1 rg /Helv 12 Tf) /Contents (text) >>",
   });
 }
 
@@ -59,7 +60,7 @@ struct Success {
 };
 
 TEST(CommentEdits, EachEditKeepsItsLabelAndUndoRestoresTheBytes) {
-  const std::vector<std::string> before_edit = {"box", "kept", "line", "note", "reply"};
+  const std::vector<std::string> before_edit = {"box", "kept", "line", "note", "reply", "text"};
   const auto with = [&](std::string added) {
     std::vector<std::string> out = before_edit;
     out.push_back(std::move(added));
@@ -72,8 +73,11 @@ TEST(CommentEdits, EachEditKeepsItsLabelAndUndoRestoresTheBytes) {
       {op::SetReviewStatus{0, 0, 0, ""}, "Set status None", with("None set by unknown")},
       {op::SetCheckmark{0, 4, true, "Bo"}, "Mark with checkmark", with("Marked set by Bo")},
       {op::SetCheckmark{0, 4, false, ""}, "Remove checkmark", with("Unmarked set by unknown")},
-      {op::DeleteComment{0, 0}, "Delete comment", {"box", "kept", "line"}},
+      {op::DeleteComment{0, 0}, "Delete comment", {"box", "kept", "line", "text"}},
       {op::MoveComment{0, 0, 10, -10}, "Move comment", before_edit},
+      {op::EditComment{0, 6, "longer text"}, "Edit comment", {"box", "kept", "line", "longer text", "note", "reply"}},
+      {op::EditComment{0, 4, "locked text"}, "Edit comment", {"box", "line", "locked text", "note", "reply", "text"}},
+      {op::SetCommentFontSize{0, 6, 20}, "Change comment properties", before_edit},
       {op::ResizeComment{0, 3, {150, 150, 350, 250}}, "Resize comment", before_edit},
       {op::ReshapeComment{0, 5, {{310, 310}, {500, 420}}}, "Reshape comment", before_edit},
       {op::SetCommentFill{0, 3, std::array<std::uint8_t, 3>{255, 128, 0}}, "Change comment properties", before_edit},
@@ -109,10 +113,13 @@ TEST(CommentEdits, RefusalsChangeNothing) {
   const std::size_t steps = session.find(*id)->undo_revisions.size();
   const Refusal refusals[] = {
       {"locked", op::DeleteComment{0, 4}, "the comment is locked"},
-      {"beyond the comments", op::DeleteComment{0, 6}, nullptr},
+      {"beyond the comments", op::DeleteComment{0, 7}, nullptr},
       {"move a locked comment", op::MoveComment{0, 4, 1, 1}, "the comment is locked"},
       {"move too far", op::MoveComment{0, 0, 1e7, 0}, "invalid offset"},
       {"line with three ends", op::ReshapeComment{0, 5, {{0, 0}, {1, 1}, {2, 2}}}, "a line has two ends"},
+      {"font size of a square", op::SetCommentFontSize{0, 3, 12},
+       "only text boxes, typewriter text and callouts have a font size"},
+      {"font size too large", op::SetCommentFontSize{0, 6, 401}, "font size must be 1–400 pt"},
       {"resize a line", op::ResizeComment{0, 5, {0, 0, 50, 50}}, "Line comments can't be resized"},
       {"resize too small", op::ResizeComment{0, 3, {0, 0, 50, 0.5}}, "invalid rectangle (too small)"},
       {"reshape a square", op::ReshapeComment{0, 3, {{0, 0}, {1, 1}}}, "Square comments have no points to move"},
