@@ -11,6 +11,7 @@
 #include <annot/move_and_reshape.hpp>
 #include <annot/replies.hpp>
 #include <annot/resize.hpp>
+#include <annot/restyle.hpp>
 #include <crypt/encryption_options.hpp>
 #include <crypt/security_handler.hpp>
 #include <edit/page_item_stream.hpp>
@@ -240,6 +241,8 @@ std::optional<std::expected<void, Error>> dispatch_comments(cos::Document& docum
     return annotated(annot::set_font_size(document, o->page, o->index, o->size, fresh_meta(context)));
   if (const auto* o = edit.get<ResizeComment>())
     return annotated(annot::resize_comment(document, o->page, o->index, o->rect, fresh_meta(context)));
+  if (const auto* o = edit.get<SetCommentStyle>())
+    return annotated(annot::restyle_comment(document, o->page, o->index, o->style, fresh_meta(context)));
   if (const auto* o = edit.get<SetCommentFill>()) {
     std::optional<annot::Rgb> fill;
     if (o->fill) fill = annot::Rgb{(*o->fill)[0] / 255.0, (*o->fill)[1] / 255.0, (*o->fill)[2] / 255.0};

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <annot/comment_spec.hpp>
+#include <annot/restyle.hpp>
 #include <cos/shared_bytes.hpp>
 #include <forms/field_value.hpp>
 #include <ocr/text_layer.hpp>
@@ -124,7 +125,7 @@ struct LockComment { std::uint64_t page = 0, index = 0; bool locked = true; };
 struct MoveComment { std::uint64_t page = 0, index = 0; double dx = 0, dy = 0; };
 struct ReshapeComment { std::uint64_t page = 0, index = 0; std::vector<Point> points; };
 struct ResizeComment { std::uint64_t page = 0, index = 0; Rect rect{}; };
-struct SetCommentStyle { std::uint64_t page = 0, index = 0; };
+struct SetCommentStyle { std::uint64_t page = 0, index = 0; annot::StyleChange style; };
 struct SetCommentFill { std::uint64_t page = 0, index = 0; std::optional<std::array<std::uint8_t, 3>> fill; };
 struct SetCommentFontSize { std::uint64_t page = 0, index = 0; double size = 12; };
 struct SetCommentDetails {
