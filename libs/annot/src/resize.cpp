@@ -23,26 +23,6 @@ AnnotError too_small() { return AnnotError::invalid("invalid rectangle (too smal
 
 using Stroke = std::vector<Point>;
 
-std::vector<Stroke> read_strokes(const cos::Document& document, const cos::Dictionary& dict) {
-  std::vector<Stroke> strokes;
-  const cos::Object* ink = dict.get("InkList");
-  if (ink == nullptr) return strokes;
-  const cos::ObjectPtr list = document.resolve(*ink);
-  if (!list->is_array()) return strokes;
-  for (const cos::Object& element : *list->as_array()) {
-    Stroke stroke;
-    const cos::ObjectPtr resolved = document.resolve(element);
-    if (const cos::Array* numbers = resolved->as_array()) {
-      std::vector<double> values;
-      for (const cos::Object& n : *numbers)
-        if (const auto v = document.resolve(n)->as_number()) values.push_back(*v);
-      for (std::size_t i = 0; i + 1 < values.size(); i += 2) stroke.push_back({values[i], values[i + 1]});
-    }
-    strokes.push_back(std::move(stroke));
-  }
-  return strokes;
-}
-
 // The /Rect when it holds exactly four numbers, normalised.
 std::optional<Box> old_rect(const cos::Document& document, const cos::Dictionary& dict) {
   const cos::Object* rect = dict.get("Rect");
@@ -64,7 +44,7 @@ double mapped(double v, double from_low, double from_high, double to_low, double
 std::expected<void, AnnotError> scale_drawing(cos::Document& document, cos::ObjectId id, const Box& rect,
                                               const EditMeta& meta) {
   cos::Dictionary saved = annotation_dict(document, id.number);
-  std::vector<Stroke> strokes = read_strokes(document, saved);
+  std::vector<Stroke> strokes = ink_strokes(document, saved);
   constexpr double inf = std::numeric_limits<double>::infinity();
   Box points{inf, inf, -inf, -inf};
   for (const Stroke& stroke : strokes)

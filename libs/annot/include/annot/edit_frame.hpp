@@ -31,6 +31,9 @@ std::optional<std::string> dict_text(const cos::Document& document, const cos::D
 std::string trim_text(std::string_view text);
 // At least four finite numbers, an even count, from a direct array.
 std::optional<std::vector<Point>> dict_points(const cos::Dictionary& dict, std::string_view key);
+// The strokes of /InkList (resolved): an array item gives its numbers paired
+// into points (an odd last one dropped), any other item an empty stroke.
+std::vector<std::vector<Point>> ink_strokes(const cos::Document& document, const cos::Dictionary& dict);
 // max(/BS /W, 0) from a direct /BS; 1 otherwise.
 double border_width(const cos::Dictionary& dict);
 

@@ -22,6 +22,8 @@ inline constexpr std::size_t max_measure_label_chars = 256;
 inline constexpr double max_coordinate = 1e7;
 // Most vertices a reshaped line, polygon or polyline may get.
 inline constexpr std::size_t max_reshape_points = 100000;
+// Most points one stroke segment is cut into before erasing.
+inline constexpr int max_erase_substeps = 2000;
 // Largest font size of a comment's text.
 inline constexpr double max_font_size = 400;
 
