@@ -7,6 +7,7 @@
 #include <annot/creation.hpp>
 #include <annot/deletion.hpp>
 #include <annot/edit_frame.hpp>
+#include <annot/erase_ink.hpp>
 #include <annot/fill_and_details.hpp>
 #include <annot/move_and_reshape.hpp>
 #include <annot/replies.hpp>
@@ -239,6 +240,12 @@ std::optional<std::expected<void, Error>> dispatch_comments(cos::Document& docum
     return annotated(annot::set_comment_text(document, o->page, o->index, o->text, fresh_meta(context)));
   if (const auto* o = edit.get<SetCommentFontSize>())
     return annotated(annot::set_font_size(document, o->page, o->index, o->size, fresh_meta(context)));
+  if (const auto* o = edit.get<EraseInk>()) {
+    std::vector<annot::Point> path;
+    path.reserve(o->path.size());
+    for (const Point& p : o->path) path.push_back(annot::Point{p[0], p[1]});
+    return annotated(annot::erase_ink(document, o->page, o->index, path, o->radius, fresh_meta(context)));
+  }
   if (const auto* o = edit.get<ResizeComment>())
     return annotated(annot::resize_comment(document, o->page, o->index, o->rect, fresh_meta(context)));
   if (const auto* o = edit.get<SetCommentStyle>())

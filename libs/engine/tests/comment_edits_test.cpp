@@ -15,12 +15,13 @@ namespace {
 using namespace test;
 
 // One page listing a note (10) with a reply (11), the note's pop-up (12), a
-// square (13), a locked note (14), a line (15) and a text box (16).
+// square (13), a locked note (14), a line (15), a text box (16) and a
+// drawing (17).
 std::string commented_pdf() {
   return assemble_pdf({
       "<< /Type /Catalog /Pages 2 0 R >>",
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R 15 0 R 16 0 R] >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [10 0 R 11 0 R 12 0 R 13 0 R 14 0 R 15 0 R 16 0 R 17 0 R] >>",
       "null", "null", "null", "null", "null", "null",
       "<< /Type /Annot /Subtype /Text /Rect [100 700 120 720] /Contents (note) /Popup 12 0 R >>",
       "<< /Type /Annot /Subtype /Text /Rect [100 670 120 690] /Contents (reply) /IRT 10 0 R >>",
@@ -29,6 +30,7 @@ std::string commented_pdf() {
       "<< /Type /Annot /Subtype /Text /Rect [100 100 120 120] /F 132 /Contents (kept) >>",
       "<< /Type /Annot /Subtype /Line /Rect [300 300 400 400] /L [300 300 400 400] /C [0 0 1] /Contents (line) >>",
       "<< /Type /Annot /Subtype /FreeText /Rect [50 500 250 560] /DA (0 0 1 rg /Helv 12 Tf) /Contents (text) >>",
+      "<< /Type /Annot /Subtype /Ink /Rect [0 0 100 1] /InkList [[0 0 100 0]] /C [1 0 0] /Contents (ink) >>",
   });
 }
 
@@ -60,7 +62,7 @@ struct Success {
 };
 
 TEST(CommentEdits, EachEditKeepsItsLabelAndUndoRestoresTheBytes) {
-  const std::vector<std::string> before_edit = {"box", "kept", "line", "note", "reply", "text"};
+  const std::vector<std::string> before_edit = {"box", "ink", "kept", "line", "note", "reply", "text"};
   const auto with = [&](std::string added) {
     std::vector<std::string> out = before_edit;
     out.push_back(std::move(added));
@@ -73,12 +75,14 @@ TEST(CommentEdits, EachEditKeepsItsLabelAndUndoRestoresTheBytes) {
       {op::SetReviewStatus{0, 0, 0, ""}, "Set status None", with("None set by unknown")},
       {op::SetCheckmark{0, 4, true, "Bo"}, "Mark with checkmark", with("Marked set by Bo")},
       {op::SetCheckmark{0, 4, false, ""}, "Remove checkmark", with("Unmarked set by unknown")},
-      {op::DeleteComment{0, 0}, "Delete comment", {"box", "kept", "line", "text"}},
+      {op::DeleteComment{0, 0}, "Delete comment", {"box", "ink", "kept", "line", "text"}},
       {op::MoveComment{0, 0, 10, -10}, "Move comment", before_edit},
-      {op::EditComment{0, 6, "longer text"}, "Edit comment", {"box", "kept", "line", "longer text", "note", "reply"}},
-      {op::EditComment{0, 4, "locked text"}, "Edit comment", {"box", "line", "locked text", "note", "reply", "text"}},
+      {op::EditComment{0, 6, "longer text"}, "Edit comment", {"box", "ink", "kept", "line", "longer text", "note", "reply"}},
+      {op::EditComment{0, 4, "locked text"}, "Edit comment", {"box", "ink", "line", "locked text", "note", "reply", "text"}},
       {op::SetCommentStyle{0, 3, {.colour = annot::Rgb{0, 1, 0}, .width = 3}}, "Change comment properties", before_edit},
       {op::SetCommentFontSize{0, 6, 20}, "Change comment properties", before_edit},
+      {op::EraseInk{0, 7, {{50, 0}}, 10}, "Erase", before_edit},
+      {op::EraseInk{0, 7, {{0, 0}, {100, 0}}, 10}, "Erase", {"box", "kept", "line", "note", "reply", "text"}},
       {op::ResizeComment{0, 3, {150, 150, 350, 250}}, "Resize comment", before_edit},
       {op::ReshapeComment{0, 5, {{310, 310}, {500, 420}}}, "Reshape comment", before_edit},
       {op::SetCommentFill{0, 3, std::array<std::uint8_t, 3>{255, 128, 0}}, "Change comment properties", before_edit},
@@ -114,7 +118,7 @@ TEST(CommentEdits, RefusalsChangeNothing) {
   const std::size_t steps = session.find(*id)->undo_revisions.size();
   const Refusal refusals[] = {
       {"locked", op::DeleteComment{0, 4}, "the comment is locked"},
-      {"beyond the comments", op::DeleteComment{0, 7}, nullptr},
+      {"beyond the comments", op::DeleteComment{0, 8}, nullptr},
       {"move a locked comment", op::MoveComment{0, 4, 1, 1}, "the comment is locked"},
       {"move too far", op::MoveComment{0, 0, 1e7, 0}, "invalid offset"},
       {"line with three ends", op::ReshapeComment{0, 5, {{0, 0}, {1, 1}, {2, 2}}}, "a line has two ends"},
@@ -123,6 +127,8 @@ TEST(CommentEdits, RefusalsChangeNothing) {
       {"font size too large", op::SetCommentFontSize{0, 6, 401}, "font size must be 1–400 pt"},
       {"endings of a square", op::SetCommentStyle{0, 3, {.endings = std::vector{annot::LineEnding::Circle}}},
        "this comment has no line endings to change"},
+      {"erase a square", op::EraseInk{0, 3, {{0, 0}}, 5}, "only drawings can be erased"},
+      {"erase without reach", op::EraseInk{0, 7, {{0, 0}}, 0}, "invalid eraser path"},
       {"resize a line", op::ResizeComment{0, 5, {0, 0, 50, 50}}, "Line comments can't be resized"},
       {"resize too small", op::ResizeComment{0, 3, {0, 0, 50, 0.5}}, "invalid rectangle (too small)"},
       {"reshape a square", op::ReshapeComment{0, 3, {{0, 0}, {1, 1}}}, "Square comments have no points to move"},
