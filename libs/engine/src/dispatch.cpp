@@ -10,6 +10,7 @@
 #include <annot/erase_ink.hpp>
 #include <annot/fill_and_details.hpp>
 #include <annot/move_and_reshape.hpp>
+#include <annot/replace_text.hpp>
 #include <annot/replies.hpp>
 #include <annot/resize.hpp>
 #include <annot/restyle.hpp>
@@ -245,6 +246,13 @@ std::optional<std::expected<void, Error>> dispatch_comments(cos::Document& docum
     path.reserve(o->path.size());
     for (const Point& p : o->path) path.push_back(annot::Point{p[0], p[1]});
     return annotated(annot::erase_ink(document, o->page, o->index, path, o->radius, fresh_meta(context)));
+  }
+  if (const auto* o = edit.get<ReplaceText>()) {
+    // One stamp for each of the two comments, taken in order.
+    const annot::EditMeta strikeout = fresh_meta(context);
+    const annot::EditMeta caret = fresh_meta(context);
+    return annotated(
+        annot::replace_text(document, o->page, o->quads, o->replacement, "", o->strikeout, o->caret, strikeout, caret));
   }
   if (const auto* o = edit.get<ResizeComment>())
     return annotated(annot::resize_comment(document, o->page, o->index, o->rect, fresh_meta(context)));

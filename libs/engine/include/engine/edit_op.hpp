@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <annot/comment_spec.hpp>
+#include <annot/replace_text.hpp>
 #include <annot/restyle.hpp>
 #include <cos/shared_bytes.hpp>
 #include <forms/field_value.hpp>
@@ -119,6 +120,7 @@ struct ReplaceText {
   std::uint64_t page = 0;
   std::vector<std::array<double, 8>> quads;
   std::string selected_text, replacement;
+  annot::ReplacementStyle strikeout, caret;  // the appearance of the two new comments
 };
 struct SetCheckmark { std::uint64_t page = 0, index = 0; bool marked = true; std::string author; };
 struct LockComment { std::uint64_t page = 0, index = 0; bool locked = true; };
