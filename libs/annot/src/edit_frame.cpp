@@ -158,6 +158,31 @@ std::expected<void, AnnotError> write_ink(cos::Document& document, cos::ObjectId
   });
 }
 
+std::vector<std::vector<Point>> ink_strokes(const cos::Document& document, const cos::Dictionary& dict) {
+  std::vector<std::vector<Point>> strokes;
+  const cos::Object* ink = dict.get("InkList");
+  if (ink == nullptr) return strokes;
+  const cos::ObjectPtr list = document.resolve(*ink);
+  if (!list->is_array()) return strokes;
+  for (const cos::Object& element : *list->as_array()) {
+    std::vector<Point> stroke;
+    const cos::ObjectPtr resolved = document.resolve(element);
+    if (const cos::Array* numbers = resolved->as_array()) {
+      std::vector<double> values;
+      for (const cos::Object& n : *numbers)
+        if (const auto v = document.resolve(n)->as_number()) values.push_back(*v);
+      for (std::size_t i = 0; i + 1 < values.size(); i += 2) stroke.push_back({values[i], values[i + 1]});
+    }
+    strokes.push_back(std::move(stroke));
+  }
+  return strokes;
+}
+
+std::expected<void, AnnotError> rewrite_annotation(cos::Document& document, cos::ObjectId id, const EditMeta& meta,
+                                                   const std::function<void(cos::Dictionary&)>& change) {
+  return rewrite(document, id, meta, change);
+}
+
 std::expected<void, AnnotError> refuse_locked(const cos::Document& document, cos::ObjectId annotation) {
   if ((annotation_flags(document, annotation.number) & flag_locked) != 0) {
     return std::unexpected(AnnotError::invalid("the comment is locked"));

@@ -19,7 +19,7 @@ std::vector<EditOp> default_ops(std::index_sequence<I...>) {
 }
 
 // Operations whose library is part of this build.
-const std::set<std::size_t> wired = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 20, 29, 37, 43, 44, 45, 56, 59, 76, 77, 86, 89, 90, 91};
+const std::set<std::size_t> wired = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 20, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 43, 44, 45, 56, 59, 76, 77, 86, 89, 90, 91};
 
 TEST(Dispatch, FamiliesWithoutTheirLibraryNeverSucceed) {
   auto loaded = load_with_password(buffer_of(three_page_pdf()), std::nullopt);

@@ -191,10 +191,16 @@ TEST(ToolRail, AFontSizeDragCommitsOnceWhenItEnds) {
   Rail rail;
   App& app = rail.app;
   ASSERT_FALSE(app.tabs.empty());
-  render::AnnotationEntry text = entry("FreeText", 0);
-  text.fill_sign = true;
-  app.session.documents.back().inspection.annotations = {text};
-  app.tabs[*app.active_tab].selected_comment = std::array<std::uint32_t, 2>{0, 0};
+  const std::uint64_t id = app.tabs[*app.active_tab].document_id;
+  annot::CommentSpec typed;
+  typed.kind = annot::kinds::Typewriter{12, {100, 600, 250, 630}};
+  typed.contents = "Jane Doe";
+  ASSERT_TRUE(app.session.apply_edit(id, engine::op::AddComment{typed}));
+  const auto& listed = app.session.find(id)->inspection.annotations;
+  const auto text = std::ranges::find_if(listed, [](const render::AnnotationEntry& e) { return e.fill_sign; });
+  ASSERT_NE(text, listed.end());
+  app.tabs[*app.active_tab].selected_comment = std::array<std::uint32_t, 2>{text->page, text->index};
+  const std::size_t steps = app.session.find(id)->undo_revisions.size();
   app.quick_tool = QuickTool{QuickToolKind::FillSign, 0};
   app.fill_text_size = 12;
   auto draw = [&] { rail.draw(); };
@@ -208,13 +214,52 @@ TEST(ToolRail, AFontSizeDragCommitsOnceWhenItEnds) {
   }
   EXPECT_GT(app.fill_text_size, 12);  // the setting follows the drag at once
   rail.frames.frame(x + 32, y, false, draw);
-  // One edit, when the drag ended: this build's engine answers that comment
-  // editing isn't available, and says so.
-  EXPECT_NE(app.status.text.find("not available"), std::string::npos) << app.status.text;
-  app.status = {};
+  // One edit, when the drag ended.
+  EXPECT_EQ(app.status.text.find("failed"), std::string::npos) << app.status.text;
+  const engine::OpenDocument& document = *app.session.find(id);
+  ASSERT_EQ(document.undo_revisions.size(), steps + 1);
+  EXPECT_EQ(document.undo_revisions.back().label.text, "Change comment properties");
   rail.frames.frame(x + 32, y, false, draw);
-  EXPECT_TRUE(app.status.text.empty());
+  EXPECT_EQ(document.undo_revisions.size(), steps + 1);
   EXPECT_LE(app.fill_text_size, kMaxFillTextSize);
+}
+
+}  // namespace
+}  // namespace quill::ui::chrome
+
+namespace quill::ui::chrome {
+namespace {
+
+TEST(ToolRail, AStyleChangeRestylesTheSelectedCommentOfTheCurrentTool) {
+  Rail rail;
+  App& app = rail.app;
+  ASSERT_FALSE(app.tabs.empty());
+  const std::uint64_t id = app.tabs[*app.active_tab].document_id;
+  annot::CommentSpec square;
+  square.kind = annot::kinds::Rectangle{{100, 500, 200, 560}};
+  square.colour = {1, 0, 0};
+  ASSERT_TRUE(app.session.apply_edit(id, engine::op::AddComment{square}));
+  const auto& listed = app.session.find(id)->inspection.annotations;
+  const auto found = std::ranges::find_if(listed, [](const render::AnnotationEntry& e) { return e.subtype == "Square"; });
+  ASSERT_NE(found, listed.end());
+  app.tabs[*app.active_tab].selected_comment = std::array<std::uint32_t, 2>{found->page, found->index};
+  const std::size_t steps = app.session.find(id)->undo_revisions.size();
+  const annot::StyleChange green{.colour = annot::Rgb{0, 1, 0}};
+
+  app.quick_tool = QuickTool{QuickToolKind::Comment, 10};  // Oval: not the selected comment's tool
+  EXPECT_FALSE(apply_comment_style(app, green));
+  app.quick_tool = QuickTool{QuickToolKind::Comment, 9};  // Rectangle
+  ASSERT_TRUE(apply_comment_style(app, green)) << app.status.text;
+  const engine::OpenDocument& document = *app.session.find(id);
+  ASSERT_EQ(document.undo_revisions.size(), steps + 1);
+  EXPECT_EQ(document.undo_revisions.back().label.text, "Change comment properties");
+
+  // A refusal of the library is reported and changes nothing.
+  EXPECT_FALSE(apply_comment_style(app, annot::StyleChange{.endings = std::vector{annot::LineEnding::Circle}}));
+  EXPECT_NE(app.status.text.find("Change comment properties failed: this comment has no line endings to change"),
+            std::string::npos)
+      << app.status.text;
+  EXPECT_EQ(document.undo_revisions.size(), steps + 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // Operations run on the engine session's thread and keep no state.
 
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ std::optional<std::string> dict_text(const cos::Document& document, const cos::D
 std::string trim_text(std::string_view text);
 // At least four finite numbers, an even count, from a direct array.
 std::optional<std::vector<Point>> dict_points(const cos::Dictionary& dict, std::string_view key);
+// The strokes of /InkList (resolved): an array item gives its numbers paired
+// into points (an odd last one dropped), any other item an empty stroke.
+std::vector<std::vector<Point>> ink_strokes(const cos::Document& document, const cos::Dictionary& dict);
 // max(/BS /W, 0) from a direct /BS; 1 otherwise.
 double border_width(const cos::Dictionary& dict);
 
@@ -45,6 +49,11 @@ std::expected<void, AnnotError> write_rect(cos::Document& document, cos::ObjectI
 std::expected<void, AnnotError> write_ink(cos::Document& document, cos::ObjectId id,
                                           const std::vector<std::vector<Point>>& strokes, const Box& rect,
                                           const EditMeta& meta);
+
+// Loads the annotation, lets `change` edit a copy of its dictionary, sets /M
+// and stores it (not a dictionary or stream: NotADictionary).
+std::expected<void, AnnotError> rewrite_annotation(cos::Document& document, cos::ObjectId id, const EditMeta& meta,
+                                                   const std::function<void(cos::Dictionary&)>& change);
 
 // "the comment is locked" when flag 128 is set (property-type edits only).
 std::expected<void, AnnotError> refuse_locked(const cos::Document& document, cos::ObjectId annotation);

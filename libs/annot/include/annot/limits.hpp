@@ -20,6 +20,10 @@ inline constexpr std::uint64_t max_pieces_per_edge = 10000;
 inline constexpr std::size_t max_measure_label_chars = 256;
 // A coordinate is usable when finite and below this in magnitude.
 inline constexpr double max_coordinate = 1e7;
+// Most vertices a reshaped line, polygon or polyline may get.
+inline constexpr std::size_t max_reshape_points = 100000;
+// Most points one stroke segment is cut into before erasing.
+inline constexpr int max_erase_substeps = 2000;
 // Largest font size of a comment's text.
 inline constexpr double max_font_size = 400;
 

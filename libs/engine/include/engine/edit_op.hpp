@@ -17,6 +17,8 @@
 #include <vector>
 
 #include <annot/comment_spec.hpp>
+#include <annot/replace_text.hpp>
+#include <annot/restyle.hpp>
 #include <cos/shared_bytes.hpp>
 #include <forms/field_value.hpp>
 #include <ocr/text_layer.hpp>
@@ -118,13 +120,14 @@ struct ReplaceText {
   std::uint64_t page = 0;
   std::vector<std::array<double, 8>> quads;
   std::string selected_text, replacement;
+  annot::ReplacementStyle strikeout, caret;  // the appearance of the two new comments
 };
 struct SetCheckmark { std::uint64_t page = 0, index = 0; bool marked = true; std::string author; };
 struct LockComment { std::uint64_t page = 0, index = 0; bool locked = true; };
 struct MoveComment { std::uint64_t page = 0, index = 0; double dx = 0, dy = 0; };
 struct ReshapeComment { std::uint64_t page = 0, index = 0; std::vector<Point> points; };
 struct ResizeComment { std::uint64_t page = 0, index = 0; Rect rect{}; };
-struct SetCommentStyle { std::uint64_t page = 0, index = 0; };
+struct SetCommentStyle { std::uint64_t page = 0, index = 0; annot::StyleChange style; };
 struct SetCommentFill { std::uint64_t page = 0, index = 0; std::optional<std::array<std::uint8_t, 3>> fill; };
 struct SetCommentFontSize { std::uint64_t page = 0, index = 0; double size = 12; };
 struct SetCommentDetails {

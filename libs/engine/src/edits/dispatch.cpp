@@ -3,8 +3,17 @@
 #include <fmt/format.h>
 #include <openssl/rand.h>
 
+#include <annot/comment_text.hpp>
 #include <annot/creation.hpp>
+#include <annot/deletion.hpp>
 #include <annot/edit_frame.hpp>
+#include <annot/erase_ink.hpp>
+#include <annot/fill_and_details.hpp>
+#include <annot/move_and_reshape.hpp>
+#include <annot/replace_text.hpp>
+#include <annot/replies.hpp>
+#include <annot/resize.hpp>
+#include <annot/restyle.hpp>
 #include <crypt/encryption_options.hpp>
 #include <crypt/security_handler.hpp>
 #include <edit/page_item_stream.hpp>
@@ -197,14 +206,67 @@ std::expected<void, Error> annotated(const std::expected<T, annot::AnnotError>& 
   return {};
 }
 
+// A fresh comment stamp as the annotation library takes it.
+annot::EditMeta fresh_meta(EditContext& context) {
+  CommentStamp stamp = comment_stamp(context);
+  return annot::EditMeta{std::move(stamp.name), std::move(stamp.modification_date)};
+}
+
 // The comment operations of the annotation library; nothing for the others.
 std::optional<std::expected<void, Error>> dispatch_comments(cos::Document& document, const EditOp& edit,
                                                             EditContext& context) {
   using namespace op;
-  if (const auto* o = edit.get<AddComment>()) {
-    CommentStamp stamp = comment_stamp(context);
-    return annotated(annot::add_comment(document, o->spec, annot::EditMeta{stamp.name, stamp.modification_date}));
+  if (const auto* o = edit.get<AddComment>())
+    return annotated(annot::add_comment(document, o->spec, fresh_meta(context)));
+  if (const auto* o = edit.get<ReplyToComment>())
+    return annotated(
+        annot::add_reply(document, o->page, o->index, o->text, o->author, fresh_meta(context), std::nullopt));
+  if (const auto* o = edit.get<SetReviewStatus>()) {
+    if (o->status > static_cast<std::uint8_t>(annot::ReviewStatus::Completed))
+      return std::unexpected(Error::Annot{annot::AnnotError::invalid("unknown review status")});
+    return annotated(annot::set_review_status(document, o->page, o->index, static_cast<annot::ReviewStatus>(o->status),
+                                              o->author, fresh_meta(context)));
   }
+  if (const auto* o = edit.get<SetCheckmark>())
+    return annotated(annot::set_marked(document, o->page, o->index, o->marked, o->author, fresh_meta(context)));
+  if (const auto* o = edit.get<MoveComment>())
+    return annotated(annot::move_comment(document, o->page, o->index, o->dx, o->dy, fresh_meta(context)));
+  if (const auto* o = edit.get<ReshapeComment>()) {
+    std::vector<annot::Point> points;
+    points.reserve(o->points.size());
+    for (const Point& p : o->points) points.push_back(annot::Point{p[0], p[1]});
+    return annotated(annot::reshape_comment(document, o->page, o->index, points, fresh_meta(context)));
+  }
+  if (const auto* o = edit.get<EditComment>())
+    return annotated(annot::set_comment_text(document, o->page, o->index, o->text, fresh_meta(context)));
+  if (const auto* o = edit.get<SetCommentFontSize>())
+    return annotated(annot::set_font_size(document, o->page, o->index, o->size, fresh_meta(context)));
+  if (const auto* o = edit.get<EraseInk>()) {
+    std::vector<annot::Point> path;
+    path.reserve(o->path.size());
+    for (const Point& p : o->path) path.push_back(annot::Point{p[0], p[1]});
+    return annotated(annot::erase_ink(document, o->page, o->index, path, o->radius, fresh_meta(context)));
+  }
+  if (const auto* o = edit.get<ReplaceText>()) {
+    // One stamp for each of the two comments, taken in order.
+    const annot::EditMeta strikeout = fresh_meta(context);
+    const annot::EditMeta caret = fresh_meta(context);
+    return annotated(
+        annot::replace_text(document, o->page, o->quads, o->replacement, "", o->strikeout, o->caret, strikeout, caret));
+  }
+  if (const auto* o = edit.get<ResizeComment>())
+    return annotated(annot::resize_comment(document, o->page, o->index, o->rect, fresh_meta(context)));
+  if (const auto* o = edit.get<SetCommentStyle>())
+    return annotated(annot::restyle_comment(document, o->page, o->index, o->style, fresh_meta(context)));
+  if (const auto* o = edit.get<SetCommentFill>()) {
+    std::optional<annot::Rgb> fill;
+    if (o->fill) fill = annot::Rgb{(*o->fill)[0] / 255.0, (*o->fill)[1] / 255.0, (*o->fill)[2] / 255.0};
+    return annotated(annot::set_fill_colour(document, o->page, o->index, fill, fresh_meta(context)));
+  }
+  if (const auto* o = edit.get<SetCommentDetails>())
+    return annotated(
+        annot::set_comment_details(document, o->page, o->index, o->author, o->subject, o->icon, fresh_meta(context)));
+  if (const auto* o = edit.get<DeleteComment>()) return annotated(annot::delete_comment(document, o->page, o->index));
   if (const auto* o = edit.get<LockComment>())
     return annotated(annot::set_locked(document, o->page, o->index, o->locked));
   return std::nullopt;

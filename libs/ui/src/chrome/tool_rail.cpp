@@ -146,6 +146,14 @@ bool apply_fill_text_size(App& app) {
                              engine::EditOp{engine::op::SetCommentFontSize{target->page, target->index, app.fill_text_size}});
 }
 
+bool apply_comment_style(App& app, const annot::StyleChange& change) {
+  if (app.quick_tool.kind != QuickToolKind::Comment) return false;
+  const auto target = comment_style_target(app, static_cast<std::uint8_t>(app.quick_tool.parameter));
+  if (!target) return false;
+  return editing::apply_edit(app, target->document_id,
+                             engine::EditOp{engine::op::SetCommentStyle{target->page, target->index, change}});
+}
+
 GroupClick group_click(const App& app, std::uint8_t group, bool secondary) {
   return secondary || group_selected(app, group) ? GroupClick::TogglePopup : GroupClick::RunTool;
 }

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+#include <annot/restyle.hpp>
+
 #include "ui/app.hpp"
 
 namespace quill::ui::chrome {
@@ -45,6 +47,9 @@ std::optional<RestyleTarget> comment_style_target(const App& app, std::uint8_t c
 // Gives the selected Fill & Sign text the rail's font size as one undoable
 // edit; true when it was applied.
 bool apply_fill_text_size(App& app);
+// Gives the comment_style_target of the current comment tool a style change
+// of the style bar as one undoable edit; true when it was applied.
+bool apply_comment_style(App& app, const annot::StyleChange& change);
 
 void tool_rail(App& app);
 
