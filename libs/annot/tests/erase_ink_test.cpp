@@ -12,15 +12,9 @@ namespace quill::annot {
 namespace {
 
 using testing::make_doc;
+using testing::page_with;
 using testing::parse;
 using testing::text;
-
-cos::Document page_with(std::string_view annotation) {
-  auto doc = make_doc({{1, "<< /Type /Catalog /Pages 2 0 R >>"}, {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"}});
-  doc.set_object(3, 0, parse("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [10 0 R] >>"));
-  doc.set_object(10, 0, parse(annotation));
-  return doc;
-}
 
 const EditMeta meta{"id", "D:20250101000000Z"};
 const char* line = "<< /Subtype /Ink /Rect [0 0 100 1] /InkList [[0 0 100 0]] /C [1 0 0] >>";
