@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include <cos/document.hpp>
+#include <testkit/picture_files.hpp>
 
 namespace quill::create {
 namespace {
@@ -18,45 +19,12 @@ namespace {
 namespace fs = std::filesystem;
 
 std::vector<std::uint8_t> png_of(std::uint32_t width, std::uint32_t height) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = width;
-  image.height = height;
-  image.format = PNG_FORMAT_RGBA;
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4, 128);
-  png_alloc_size_t size = 0;
-  EXPECT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr));
-  std::vector<std::uint8_t> out(size);
-  EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr));
-  out.resize(size);
-  return out;
+  return testkit::png_of(width, height, PNG_FORMAT_RGBA,
+                         std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4, 128));
 }
 
 std::vector<std::uint8_t> jpeg_of(std::uint32_t width, std::uint32_t height) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr error{};
-  info.err = jpeg_std_error(&error);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = width;
-  info.image_height = height;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<std::uint8_t> row(width * 3, 90);
-  while (info.next_scanline < height) {
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  std::vector<std::uint8_t> out(buffer, buffer + size);
-  jpeg_destroy_compress(&info);
-  std::free(buffer);
-  return out;
+  return testkit::jpeg_of(width, height, 3, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 3, 90));
 }
 
 // The written file as the PDF tools see it.

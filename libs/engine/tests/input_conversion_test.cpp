@@ -8,13 +8,16 @@
 #include "engine/load_for_use.hpp"
 #include "engine/new_document.hpp"
 #include "engine/session.hpp"
-#include "picture_files.hpp"
+#include <testkit/picture_files.hpp>
 #include "session_fixtures.hpp"
 
 namespace quill::engine {
 namespace {
 
 using namespace test;
+using testkit::Bytes;
+using testkit::jpeg_of;
+using testkit::png_of;
 
 cos::BufferPtr buffer_of_bytes(const Bytes& bytes) { return std::make_shared<const cos::Buffer>(bytes); }
 

@@ -6,13 +6,15 @@
 #include <jpeglib.h>
 #include <png.h>
 
-#include "picture_files.hpp"
+#include <testkit/picture_files.hpp>
 #include "pictures/picture_codecs.hpp"
 
 namespace quill::engine {
 namespace {
 
-using namespace test;
+using testkit::Bytes;
+using testkit::jpeg_of;
+using testkit::png_of;
 
 Bytes grey_png(std::uint32_t width, std::uint32_t height) {
   return png_of(width, height, PNG_FORMAT_GRAY, Bytes(std::size_t{width} * height, 128));

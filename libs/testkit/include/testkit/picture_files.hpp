@@ -1,5 +1,6 @@
-// PNG and JPEG files made in memory for the picture tests.
 #pragma once
+// PNG and JPEG files made in memory for the picture tests. Users link
+// libpng and libjpeg themselves.
 
 #include <gtest/gtest.h>
 #include <jpeglib.h>
@@ -9,7 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace quill::engine::test {
+namespace quill::testkit {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -53,4 +54,4 @@ inline Bytes jpeg_of(std::uint32_t width, std::uint32_t height, int components, 
   return out;
 }
 
-}  // namespace quill::engine::test
+}  // namespace quill::testkit
