@@ -12,6 +12,7 @@
 
 #include "engine/document_loading.hpp"
 #include "engine/session.hpp"
+#include "edit_round_trip.hpp"
 #include "engine_fixture.hpp"
 
 namespace quill::engine {
@@ -42,14 +43,6 @@ std::string one_field_form(const std::string& form_extra = "", const std::string
 }
 
 std::string xfa_form() { return one_field_form("/XFA 7 0 R "); }
-
-cos::Document saved_document(Session& session, std::uint64_t id) {
-  auto saved = session.save_to_bytes(id);
-  EXPECT_TRUE(saved) << saved.error().message();
-  auto loaded = load_with_password(*saved, std::nullopt);
-  EXPECT_TRUE(loaded) << loaded.error().message();
-  return std::move(*loaded);
-}
 
 std::string all_page_content(const cos::Document& document) {
   std::string out;
@@ -87,35 +80,7 @@ class FormAndLayerEdits : public ::testing::TestWithParam<FamilyCase> {};
 
 TEST_P(FormAndLayerEdits, AppliesUndoesAndRefusesWithoutTrace) {
   const FamilyCase& c = GetParam();
-  Session session;
-  const std::string input = c.input();
-  auto id = open_into(session, input);
-  ASSERT_TRUE(id) << id.error().message();
-  OpenDocument& record = *session.find(*id);
-
-  auto done = session.apply_edit(*id, c.edit());
-  ASSERT_TRUE(done) << done.error().message();
-  ASSERT_EQ(record.undo_revisions.size(), 1u);
-  EXPECT_EQ(record.undo_revisions.back().label.text, c.label);
-  c.check(saved_document(session, *id));
-
-  auto undone = session.undo(*id);
-  ASSERT_TRUE(undone) << undone.error().message();
-  EXPECT_EQ(undone->text, c.label);
-  auto original = session.save_to_bytes(*id);
-  ASSERT_TRUE(original);
-  EXPECT_EQ(string_of(**original), input);
-
-  ASSERT_TRUE(session.redo(*id));
-  const cos::BufferPtr bytes = record.file_bytes;
-  const std::uint64_t counter = record.edit_counter;
-  auto refused = session.apply_edit(*id, c.refused());
-  ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().message(), c.refusal);
-  EXPECT_EQ(record.file_bytes, bytes);
-  EXPECT_EQ(record.edit_counter, counter);
-  ASSERT_EQ(record.undo_revisions.size(), 1u);
-  EXPECT_EQ(record.undo_revisions.back().label.text, c.label);
+  expect_edit_round_trip(c.input(), c.edit(), c.label, c.check, c.refused(), c.refusal);
 }
 
 std::vector<ocr::PlacedWord> hello_words() {
